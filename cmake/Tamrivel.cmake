@@ -1,0 +1,32 @@
+# Shared build helpers.
+
+function(tamrivel_add_subdirectory_if_present dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Warning flags for every target of ours (not for third-party code).
+function(tamrivel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(TAMRIVEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A GoogleTest program with the shared Qt test main and a ctest label
+# (unit, screen or e2e).
+#   tamrivel_test(NAME name LABEL unit SOURCES ... LIBS ... [ENV k=v ...] [TIMEOUT s])
+function(tamrivel_test)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE tamrivel_test_harness ${T_LIBS})
+  tamrivel_warnings(${T_NAME})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAMRIVEL_BUILD_DIR=${CMAKE_BINARY_DIR};TAMRIVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+endfunction()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+namespace tamrivel::test {
+
+// Gives the current scope its own data, config, home and runtime folders
+// (XDG_RUNTIME_DIR with mode 0700) and puts the environment back afterwards.
+class TempDataDir {
+public:
+    TempDataDir();
+    ~TempDataDir();
+    TempDataDir(const TempDataDir&) = delete;
+    TempDataDir& operator=(const TempDataDir&) = delete;
+
+    QString root() const { return m_dir.path(); }
+    QString dataHome() const { return m_dir.path() + "/data"; }
+    QString configHome() const { return m_dir.path() + "/config"; }
+    QString home() const { return m_dir.path() + "/home"; }
+    QString runtimeDir() const { return m_dir.path() + "/runtime"; }
+
+private:
+    QTemporaryDir m_dir;
+    std::map<QByteArray, std::optional<QByteArray>> m_saved;
+};
+
+// A GoogleTest fixture whose every test runs in its own TempDataDir.
+class DataDirTest : public ::testing::Test {
+protected:
+    TempDataDir dataDir;
+};
+
+// Paths of the build and source trees, as the build passes them to ctest.
+QString buildDir();
+QString sourceDir();
+// Folder of the read-only shared fixtures (beside the checkout, or TAMRIVEL_FIXTURES).
+QString sharedFixturesDir();
+
+}  // namespace tamrivel::test
