@@ -1,0 +1,42 @@
+#include "services/app_environment.h"
+
+#include <QCoreApplication>
+
+#include "platform/desktop/standard_folders.h"
+
+namespace tamrivel {
+
+AppEnvironment& AppEnvironment::instance() {
+    static AppEnvironment* env = new AppEnvironment;  // lives until the process ends
+    return *env;
+}
+
+void AppEnvironment::configure(const desktop::AppConfig& config, const QString& programDir) {
+    std::lock_guard lock(m_mutex);
+    m_config = config;
+    m_programDir = programDir;
+}
+
+desktop::AppConfig AppEnvironment::config() const {
+    std::lock_guard lock(m_mutex);
+    return m_config;
+}
+
+QString AppEnvironment::programDir() const {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_programDir.isEmpty()) return m_programDir;
+    }
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString AppEnvironment::dataFolder() const {
+    QString company;
+    {
+        std::lock_guard lock(m_mutex);
+        company = m_config.companyName;
+    }
+    return desktop::appDataFolder(company, QString::fromLatin1(kProductName));
+}
+
+}  // namespace tamrivel
