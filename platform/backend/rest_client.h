@@ -1,0 +1,56 @@
+#pragma once
+
+// Client of the hosted REST service (/rest/v1): row writes by id and remote
+// procedure calls. Signed in, requests carry the user's access token (refreshed
+// first when due); signed out, the publishable key.
+//
+// Errors: RestError for an error answer, NetworkError / TimeoutError when none
+// came, AuthError when the session could not be refreshed.
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
+
+#include "platform/backend/client_options.h"
+#include "platform/backend/http_transport.h"
+
+class QNetworkAccessManager;
+
+namespace tamrivel::backend {
+
+class AuthClient;
+class Clock;
+
+class RestClient {
+public:
+    // Throws ConfigurationError like AuthClient.
+    RestClient(QNetworkAccessManager* nam, const ClientOptions& options, AuthClient* auth);
+
+    // One row (object) or several (array of objects).
+    QCoro::Task<void> insert(QString table, QJsonValue rows);
+    // Insert, merging into an existing row with the same primary key.
+    QCoro::Task<void> upsert(QString table, QJsonValue rows);
+    // Sets `values` on the rows whose id equals `id` (none matching is no error).
+    QCoro::Task<void> update(QString table, QString id, QJsonObject values);
+    QCoro::Task<void> remove(QString table, QString id);
+    // POST /rest/v1/rpc/<name>; the result, or null for a void function.
+    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject args = {});
+
+    // Pieces of the requests, exposed for tests of their encoding.
+    QUrl tableUrl(const QString& table, const QByteArray& query) const;
+    static QByteArray columnsQuery(const QJsonValue& rows);
+
+private:
+    QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, QByteArray prefer,
+                                   std::optional<QJsonValue> body);
+
+    QNetworkAccessManager* m_nam;
+    ClientOptions m_options;
+    Clock* m_clock;
+    AuthClient* m_auth;
+    QUrl m_base;
+    QString m_apiKey;
+};
+
+}  // namespace tamrivel::backend
