@@ -1,0 +1,197 @@
+#include "store.h"
+
+#include "crypto.h"
+#include "json_util.h"
+#include "tables.h"
+
+namespace tamrivel::devserver {
+
+Stmt::Stmt(sqlite3* db, const std::string& sql) : m_db(db) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+        throw SqlError(std::string("prepare: ") + sqlite3_errmsg(db));
+}
+
+Stmt::~Stmt() { sqlite3_finalize(m_stmt); }
+
+Stmt& Stmt::bind(int index, const SqlValue& value) {
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(value))
+        rc = sqlite3_bind_null(m_stmt, index);
+    else if (auto* i = std::get_if<std::int64_t>(&value))
+        rc = sqlite3_bind_int64(m_stmt, index, *i);
+    else {
+        const auto& s = std::get<std::string>(value);
+        rc = sqlite3_bind_text(m_stmt, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        throw SqlError(std::string("bind: ") + sqlite3_errmsg(m_db));
+    return *this;
+}
+
+bool Stmt::step() {
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw SqlError(std::string("step: ") + sqlite3_errmsg(m_db));
+}
+
+int Stmt::columnCount() const { return sqlite3_column_count(m_stmt); }
+std::string Stmt::columnName(int i) const { return sqlite3_column_name(m_stmt, i); }
+bool Stmt::isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+std::int64_t Stmt::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+std::string Stmt::text(int i) const {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return p ? std::string(p, std::size_t(sqlite3_column_bytes(m_stmt, i))) : std::string();
+}
+std::optional<std::int64_t> Stmt::optInteger(int i) const {
+    return isNull(i) ? std::nullopt : std::optional<std::int64_t>(integer(i));
+}
+std::optional<std::string> Stmt::optText(int i) const {
+    return isNull(i) ? std::nullopt : std::optional<std::string>(text(i));
+}
+SqlValue Stmt::value(int i) const {
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL: return SqlValue();
+    case SQLITE_INTEGER: return SqlValue(integer(i));
+    default: return SqlValue(text(i));
+    }
+}
+
+namespace {
+std::string ddlFor(const TableDef& t) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + t.name + " (";
+    bool first = true;
+    for (const auto& c : t.columns) {
+        if (!first)
+            sql += ", ";
+        first = false;
+        sql += c.name;
+        sql += c.kind == ColumnKind::Int ? " INTEGER" : " TEXT";
+        if (c.name == "id")
+            sql += t.serialId ? " PRIMARY KEY AUTOINCREMENT" : " PRIMARY KEY NOT NULL";
+        else if (c.notNull)
+            sql += " NOT NULL";
+    }
+    return sql + ")";
+}
+}  // namespace
+
+Store::Store(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw SqlError("cannot open " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+    exec(R"(CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL))");
+    // Auth: passwords hashed; one-time codes kept only as sha224(email || code); refresh tokens
+    // kept only as their SHA-256.
+    exec(R"(CREATE TABLE IF NOT EXISTS users (
+        id TEXT PRIMARY KEY,
+        email TEXT NOT NULL UNIQUE,
+        password_hash TEXT,
+        email_confirmed_at INTEGER,
+        confirmation_hash TEXT,
+        confirmation_sent_at INTEGER,
+        recovery_hash TEXT,
+        recovery_sent_at INTEGER,
+        last_sign_in_at INTEGER,
+        user_metadata TEXT NOT NULL DEFAULT '{}',
+        app_metadata TEXT NOT NULL DEFAULT '{}',
+        identity_id TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        updated_at INTEGER NOT NULL))");
+    exec(R"(CREATE TABLE IF NOT EXISTS sessions (
+        id TEXT PRIMARY KEY,
+        user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+        amr TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        refreshed_at INTEGER))");
+    exec(R"(CREATE TABLE IF NOT EXISTS refresh_tokens (
+        token_hash TEXT PRIMARY KEY,
+        session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+        revoked INTEGER NOT NULL DEFAULT 0,
+        created_at INTEGER NOT NULL))");
+    // The mail that a real service would send, readable over the dev endpoint.
+    exec(R"(CREATE TABLE IF NOT EXISTS outbox (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        email TEXT NOT NULL,
+        kind TEXT NOT NULL,
+        code TEXT NOT NULL,
+        sent_at INTEGER NOT NULL))");
+    exec(R"(CREATE TABLE IF NOT EXISTS feedback (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        received_at INTEGER NOT NULL,
+        content_type TEXT NOT NULL,
+        body TEXT NOT NULL))");
+    for (const auto& t : tableDefs())
+        exec(ddlFor(t));
+    exec("CREATE INDEX IF NOT EXISTS gardens_user ON gardens(user_id)");
+    exec("CREATE INDEX IF NOT EXISTS flowers_user ON flowers(user_id)");
+    exec("CREATE INDEX IF NOT EXISTS focus_sessions_user ON focus_sessions(user_id)");
+    // Change log of the synced tables, one bucket per owner. The sync stream reads a user's ops
+    // after a position and sums their checksums; write checkpoints count per user and client.
+    exec(R"(CREATE TABLE IF NOT EXISTS ops (
+        op_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        user_id TEXT NOT NULL,
+        op TEXT NOT NULL CHECK (op IN ('PUT', 'REMOVE', 'MOVE', 'CLEAR')),
+        object_type TEXT,
+        object_id TEXT,
+        data TEXT,
+        checksum INTEGER NOT NULL,
+        created_at INTEGER NOT NULL))");
+    exec("CREATE INDEX IF NOT EXISTS ops_user ON ops(user_id, op_id)");
+    exec(R"(CREATE TABLE IF NOT EXISTS write_checkpoints (
+        user_id TEXT NOT NULL,
+        client_id TEXT NOT NULL,
+        counter INTEGER NOT NULL,
+        op_id INTEGER NOT NULL,
+        PRIMARY KEY (user_id, client_id)))");
+}
+
+Store::~Store() { sqlite3_close(m_db); }
+
+void Store::exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw SqlError(msg);
+    }
+}
+
+std::int64_t Store::appendOp(const std::string& userId, const std::string& op,
+                             const std::string& objectType, const std::string& objectId,
+                             const std::optional<std::string>& rowJson) {
+    const std::string hashed = op == "PUT" ? "put." + objectType + "." + objectId + "." + rowJson.value_or("")
+                                           : "delete." + objectType + "." + objectId;
+    Stmt s(m_db, "INSERT INTO ops (user_id, op, object_type, object_id, data, checksum, created_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, userId).bind(2, op).bind(3, objectType).bind(4, objectId).bindOpt(5, rowJson);
+    s.bind(6, std::int64_t(opChecksum(hashed))).bind(7, nowMicros());
+    s.run();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+std::optional<std::string> Store::setting(const std::string& key) {
+    Stmt s(m_db, "SELECT value FROM settings WHERE key = ?");
+    s.bind(1, key);
+    if (s.step())
+        return s.text(0);
+    return std::nullopt;
+}
+
+void Store::setSetting(const std::string& key, const std::string& value) {
+    Stmt s(m_db, "INSERT INTO settings (key, value) VALUES (?, ?) "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    s.bind(1, key).bind(2, value).run();
+}
+
+}  // namespace tamrivel::devserver
