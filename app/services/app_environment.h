@@ -6,9 +6,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/desktop/app_config.h"
+#include "platform/desktop/preferences.h"
 
 namespace tamrivel {
 
@@ -30,12 +33,19 @@ public:
     // environment. Not created here: use desktop::ensureFolder before writing into it.
     QString dataFolder() const;
 
+    // The key-value preferences file "preferences.json" in the data folder, read on
+    // first use (PreferencesError when it is damaged and no good copy is left).
+    // configure() starts over with the new data folder; earlier references stay valid.
+    desktop::Preferences& preferences();
+
 private:
     AppEnvironment() = default;
 
     mutable std::mutex m_mutex;
     desktop::AppConfig m_config;
     QString m_programDir;
+    std::unique_ptr<desktop::Preferences> m_preferences;
+    std::vector<std::unique_ptr<desktop::Preferences>> m_retired;
 };
 
 }  // namespace tamrivel
