@@ -100,11 +100,6 @@ void FileLogOutput::start() {
     std::lock_guard lock(m_mutex);
     if (m_started) return;
     m_started = true;
-    try {
-        desktop::ensureFolder(m_options.folder);
-    } catch (const std::exception&) {
-        // Reported by the open that follows, which fails for the same reason.
-    }
     if (m_options.startTimers) {
         m_writeTimer = std::make_unique<QTimer>();
         m_writeTimer->setInterval(kWriteIntervalMs);
@@ -121,6 +116,11 @@ void FileLogOutput::start() {
 
 void FileLogOutput::openLocked() {
     if (m_file.isOpen()) return;
+    try {
+        desktop::ensureFolder(m_options.folder);
+    } catch (const std::exception&) {
+        // Reported by the open below, which fails for the same reason.
+    }
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         m_toConsole = false;
         writeBufferLocked();
