@@ -337,7 +337,8 @@ QCoro::Task<Session> AuthClient::refreshSession() {
     }
     if (!flight->done) co_await qCoro(flight.get(), &RefreshFlight::finished);
     if (flight->error) std::rethrow_exception(flight->error);
-    co_return *flight->session;
+    // Copies: QCoro moves from any lvalue handed to co_return.
+    co_return Session(*flight->session);
 }
 
 QCoro::Task<void> AuthClient::runRefresh(std::shared_ptr<RefreshFlight> flight,
@@ -387,7 +388,7 @@ QCoro::Task<void> AuthClient::refreshQuietly() {
 QCoro::Task<std::optional<Session>> AuthClient::validSession() {
     QPointer<AuthClient> self(this);
     if (!m_session) co_return std::nullopt;
-    if (!isDue(*m_session)) co_return m_session;
+    if (!isDue(*m_session)) co_return std::optional<Session>(m_session);
     try {
         co_return co_await refreshSession();
     } catch (const AuthError& e) {
@@ -395,7 +396,7 @@ QCoro::Task<std::optional<Session>> AuthClient::validSession() {
         // not expired usable; a refusal has dropped the session already.
         if (!self || !m_session || isExpired(*m_session) || e.status() == 400 || e.status() == 401)
             throw;
-        co_return m_session;
+        co_return std::optional<Session>(m_session);
     }
 }
 
