@@ -635,10 +635,15 @@ int openKeyed(const std::string& path, const std::string& key, int openFlags, sq
     }
     int reserve = kReserve;
     sqlite3_file_control(handle, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    // Connections of a pool open side by side: the check waits out another one's
+    // lock (WAL recovery, a checkpoint) instead of failing. The handle goes back
+    // with SQLite's default busy handling.
+    sqlite3_busy_timeout(handle, 10000);
     rc = sqlite3_exec(handle,
                       "PRAGMA temp_store = MEMORY; PRAGMA mmap_size = 0;"
                       "SELECT count(*) FROM sqlite_schema;",
                       nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, 0);
     if (rc != SQLITE_OK) return fail(handle, rc, "cannot open");
     *db = handle;
     if (errorText) errorText->clear();

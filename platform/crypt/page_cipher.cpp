@@ -105,7 +105,9 @@ bool PageCipher::decrypt(std::uint32_t pgno, const unsigned char* in, unsigned c
         std::memset(out, 0, kPageSize);
         return false;
     }
-    if (out != in) std::memcpy(out + kUsable, in + kUsable, kReserve);
+    // SQLite never writes the reserve but checksums it in WAL frames: it must read
+    // back exactly as it was handed over, so it always reads as zeros.
+    std::memset(out + kUsable, 0, kReserve);
     if (pgno == 1) std::memcpy(out, kMagic, sizeof kMagic);
     return true;
 }

@@ -25,8 +25,8 @@ public:
     bool encrypt(std::uint32_t pgno, const unsigned char* in, unsigned char* out, const Salt& salt);
 
     // Authenticates the stored page `in` and decrypts it into `out` (may equal `in`);
-    // page 1 gets the SQLite magic back in its first 16 bytes. On failure `out` is
-    // zeroed and false returned.
+    // page 1 gets the SQLite magic back in its first 16 bytes, the reserve reads as
+    // zeros. On failure `out` is zeroed and false returned.
     bool decrypt(std::uint32_t pgno, const unsigned char* in, unsigned char* out);
 
     // Authenticates without decrypting.
