@@ -13,8 +13,8 @@ struct ActiveFocusSession {
     int workMinutes = 25;
     std::optional<QString> gardenId;
     std::optional<QString> flowerId;
-    int pausedSeconds = 0;               // pauses that have ended
-    std::optional<QDateTime> pausedAt;   // the pause in progress, if any
+    int pausedSeconds = 0;              // pauses that have ended
+    std::optional<QDateTime> pausedAt;  // the pause in progress, if any
 
     // startedAt + work minutes + ended pauses; a pause in progress is not counted.
     QDateTime expectedEnd() const {

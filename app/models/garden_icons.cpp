@@ -4,30 +4,48 @@ namespace tamrivel::GardenIcons {
 
 const QStringList& iconKeys() {
     static const QStringList keys = {
-        QStringLiteral("mail_outline"),         QStringLiteral("description_outlined"),
-        QStringLiteral("menu_book_outlined"),   QStringLiteral("manage_search"),
-        QStringLiteral("code"),                 QStringLiteral("forum_outlined"),
-        QStringLiteral("table_chart_outlined"), QStringLiteral("edit_note"),
-        QStringLiteral("auto_stories_outlined"), QStringLiteral("co_present_outlined"),
-        QStringLiteral("translate"),            QStringLiteral("edit_outlined"),
-        QStringLiteral("palette_outlined"),     QStringLiteral("piano"),
-        QStringLiteral("fact_check_outlined"),  QStringLiteral("restaurant_outlined"),
-        QStringLiteral("self_improvement"),     QStringLiteral("extension_outlined"),
+        QStringLiteral("mail_outline"),
+        QStringLiteral("description_outlined"),
+        QStringLiteral("menu_book_outlined"),
+        QStringLiteral("manage_search"),
+        QStringLiteral("code"),
+        QStringLiteral("forum_outlined"),
+        QStringLiteral("table_chart_outlined"),
+        QStringLiteral("edit_note"),
+        QStringLiteral("auto_stories_outlined"),
+        QStringLiteral("co_present_outlined"),
+        QStringLiteral("translate"),
+        QStringLiteral("edit_outlined"),
+        QStringLiteral("palette_outlined"),
+        QStringLiteral("piano"),
+        QStringLiteral("fact_check_outlined"),
+        QStringLiteral("restaurant_outlined"),
+        QStringLiteral("self_improvement"),
+        QStringLiteral("extension_outlined"),
     };
     return keys;
 }
 
 const std::array<GardenIcon, kCount>& icons() {
     static const std::array<GardenIcon, kCount> list = {
-        GardenIcon::MailOutline,         GardenIcon::DescriptionOutlined,
-        GardenIcon::MenuBookOutlined,    GardenIcon::ManageSearch,
-        GardenIcon::Code,                GardenIcon::ForumOutlined,
-        GardenIcon::TableChartOutlined,  GardenIcon::EditNote,
-        GardenIcon::AutoStoriesOutlined, GardenIcon::CoPresentOutlined,
-        GardenIcon::Translate,           GardenIcon::EditOutlined,
-        GardenIcon::PaletteOutlined,     GardenIcon::Piano,
-        GardenIcon::FactCheckOutlined,   GardenIcon::RestaurantOutlined,
-        GardenIcon::SelfImprovement,     GardenIcon::ExtensionOutlined,
+        GardenIcon::MailOutline,
+        GardenIcon::DescriptionOutlined,
+        GardenIcon::MenuBookOutlined,
+        GardenIcon::ManageSearch,
+        GardenIcon::Code,
+        GardenIcon::ForumOutlined,
+        GardenIcon::TableChartOutlined,
+        GardenIcon::EditNote,
+        GardenIcon::AutoStoriesOutlined,
+        GardenIcon::CoPresentOutlined,
+        GardenIcon::Translate,
+        GardenIcon::EditOutlined,
+        GardenIcon::PaletteOutlined,
+        GardenIcon::Piano,
+        GardenIcon::FactCheckOutlined,
+        GardenIcon::RestaurantOutlined,
+        GardenIcon::SelfImprovement,
+        GardenIcon::ExtensionOutlined,
     };
     return list;
 }
@@ -43,6 +61,8 @@ QString keyOf(GardenIcon icon) {
     return QString::fromLatin1(kDefaultKey);
 }
 
-QString normalizeKey(const QString& key) { return keyOf(fromKey(key)); }
+QString normalizeKey(const QString& key) {
+    return keyOf(fromKey(key));
+}
 
 }  // namespace tamrivel::GardenIcons

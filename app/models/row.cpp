@@ -30,39 +30,40 @@ std::optional<qint64> fromDouble(double d) {
 // None when the value is not a number of any form.
 std::optional<qint64> asInt(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return v.toLongLong();
-    case QMetaType::ULongLong: {
-        const qulonglong u = v.toULongLong();
-        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return static_cast<qint64>(u);
-    }
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return fromDouble(v.toDouble());
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        const QString text = v.toString().trimmed();
-        bool ok = false;
-        const qint64 i = text.toLongLong(&ok);
-        if (ok) return i;
-        const double d = text.toDouble(&ok);
-        if (ok) return fromDouble(d);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return v.toLongLong();
+        case QMetaType::ULongLong: {
+            const qulonglong u = v.toULongLong();
+            if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+                return std::nullopt;
+            return static_cast<qint64>(u);
+        }
+        case QMetaType::Bool:
+            return v.toBool() ? 1 : 0;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return fromDouble(v.toDouble());
+        case QMetaType::QString:
+        case QMetaType::QByteArray: {
+            const QString text = v.toString().trimmed();
+            bool ok = false;
+            const qint64 i = text.toLongLong(&ok);
+            if (ok) return i;
+            const double d = text.toDouble(&ok);
+            if (ok) return fromDouble(d);
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -74,7 +75,8 @@ bool isNull(const QVariantMap& row, const QString& column) {
     return !it->isValid() || it->isNull() || it->typeId() == QMetaType::Nullptr;
 }
 
-std::optional<qint64> optionalInt(const QVariantMap& row, const QString& column, const char* table) {
+std::optional<qint64> optionalInt(const QVariantMap& row, const QString& column,
+                                  const char* table) {
     if (isNull(row, column)) return std::nullopt;
     const QVariant v = row.value(column);
     const auto i = asInt(v);
@@ -113,23 +115,24 @@ bool flag(const QVariantMap& row, const QString& column) {
     if (isNull(row, column)) return false;
     const QVariant v = row.value(column);
     switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble() == 1.0;
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok && d == 1.0;
-    }
-    default: {
-        const auto i = asInt(v);
-        return i && *i == 1;
-    }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return v.toDouble() == 1.0;
+        case QMetaType::QString:
+        case QMetaType::QByteArray: {
+            bool ok = false;
+            const double d = v.toString().trimmed().toDouble(&ok);
+            return ok && d == 1.0;
+        }
+        default: {
+            const auto i = asInt(v);
+            return i && *i == 1;
+        }
     }
 }
 
-quint32 colorOr(const QVariantMap& row, const QString& column, quint32 fallback, const char* table) {
+quint32 colorOr(const QVariantMap& row, const QString& column, quint32 fallback,
+                const char* table) {
     const auto i = optionalInt(row, column, table);
     if (!i) return fallback;
     if (*i < std::numeric_limits<qint32>::min() || *i > static_cast<qint64>(0xFFFFFFFFu))
@@ -137,7 +140,8 @@ quint32 colorOr(const QVariantMap& row, const QString& column, quint32 fallback,
     return static_cast<quint32>(*i & 0xFFFFFFFF);
 }
 
-std::optional<QDateTime> optionalTime(const QVariantMap& row, const QString& column, const char* table) {
+std::optional<QDateTime> optionalTime(const QVariantMap& row, const QString& column,
+                                      const char* table) {
     const auto ms = optionalInt(row, column, table);
     if (!ms) return std::nullopt;
     return localFromMs(*ms);
@@ -147,11 +151,17 @@ QDateTime requiredTime(const QVariantMap& row, const QString& column, const char
     return localFromMs(requiredInt(row, column, table));
 }
 
-QDateTime localFromMs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime); }
+QDateTime localFromMs(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
 
-qint64 msFromTime(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
+qint64 msFromTime(const QDateTime& time) {
+    return time.toMSecsSinceEpoch();
+}
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 }  // namespace row
 

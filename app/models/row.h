@@ -49,7 +49,8 @@ bool flag(const QVariantMap& row, const QString& column);
 // 32-bit ARGB colour stored as an integer (signed or unsigned form alike).
 quint32 colorOr(const QVariantMap& row, const QString& column, quint32 fallback, const char* table);
 
-std::optional<QDateTime> optionalTime(const QVariantMap& row, const QString& column, const char* table);
+std::optional<QDateTime> optionalTime(const QVariantMap& row, const QString& column,
+                                      const char* table);
 QDateTime requiredTime(const QVariantMap& row, const QString& column, const char* table);
 
 // Milliseconds since the epoch as a local date-time (never UTC), and back

@@ -24,15 +24,17 @@ State& state() {
 
 // A fresh counter starts in the lower half so that thousands of ids fit into one
 // millisecond before the time field has to move on.
-std::uint32_t freshCounter() { return QRandomGenerator::system()->bounded(2048u); }
+std::uint32_t freshCounter() {
+    return QRandomGenerator::system()->bounded(2048u);
+}
 
 }  // namespace
 
 QString newUuid() {
-    const auto nowMs = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now().time_since_epoch())
-            .count());
+    const auto nowMs =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
 
     std::uint64_t ms;
     std::uint32_t counter;

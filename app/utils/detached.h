@@ -4,8 +4,8 @@
 // its exception silently; this keeps the task alive until it ends and writes a
 // failure to the log as "<what> failed" with the error text.
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 
 #include <exception>
 #include <utility>

@@ -104,9 +104,10 @@ ReadResult readFile(const QString& path) {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        r.problem = path + QStringLiteral(" is not a preferences file: ") +
-                    (parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                  : QStringLiteral("not an object"));
+        r.problem =
+            path + QStringLiteral(" is not a preferences file: ") +
+            (parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                          : QStringLiteral("not an object"));
         return r;
     }
     const QJsonObject root = doc.object();
@@ -143,14 +144,15 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
                                f.errorString().toStdString());
     if (!f.setPermissions(kOwnerOnly)) {
         f.cancelWriting();
-        throw PreferencesError("cannot make " + path.toStdString() + " private: " +
-                               f.errorString().toStdString());
+        throw PreferencesError("cannot make " + path.toStdString() +
+                               " private: " + f.errorString().toStdString());
     }
     if (f.write(bytes) != bytes.size()) {
         const QString reason = f.errorString();
         f.cancelWriting();
-        throw PreferencesError("cannot write " + path.toStdString() + ": " +
-                               (reason.isEmpty() ? std::string("short write") : reason.toStdString()));
+        throw PreferencesError(
+            "cannot write " + path.toStdString() + ": " +
+            (reason.isEmpty() ? std::string("short write") : reason.toStdString()));
     }
     if (!f.commit())
         throw PreferencesError("cannot write " + path.toStdString() + ": " +
@@ -175,12 +177,11 @@ std::unique_ptr<Preferences> Preferences::load(const QString& filePath, WarningS
     if (!main.exists && !backup.exists) return p;  // a new device
     if (backup.values) {
         p->m_values = *backup.values;
-        p->m_warn(main.exists
-                      ? QStringLiteral("Preferences: ") + main.problem +
-                            QStringLiteral("; using the last good copy ") + p->backupPath()
-                      : QStringLiteral("Preferences: ") + p->m_path +
-                            QStringLiteral(" is missing; using the last good copy ") +
-                            p->backupPath());
+        p->m_warn(main.exists ? QStringLiteral("Preferences: ") + main.problem +
+                                    QStringLiteral("; using the last good copy ") + p->backupPath()
+                              : QStringLiteral("Preferences: ") + p->m_path +
+                                    QStringLiteral(" is missing; using the last good copy ") +
+                                    p->backupPath());
         return p;
     }
     QString why = main.exists ? main.problem : p->m_path + QStringLiteral(" is missing");
@@ -210,17 +211,26 @@ std::optional<T> Preferences::get(const QString& key, const char* typeName) cons
     throw PreferencesError("the preference \"" + key.toStdString() + "\" is not " + typeName);
 }
 
-std::optional<bool> Preferences::getBool(const QString& key) const { return get<bool>(key, "a boolean"); }
-std::optional<qint64> Preferences::getInt(const QString& key) const { return get<qint64>(key, "an integer"); }
-std::optional<double> Preferences::getDouble(const QString& key) const { return get<double>(key, "a number"); }
-std::optional<QString> Preferences::getString(const QString& key) const { return get<QString>(key, "a text"); }
+std::optional<bool> Preferences::getBool(const QString& key) const {
+    return get<bool>(key, "a boolean");
+}
+std::optional<qint64> Preferences::getInt(const QString& key) const {
+    return get<qint64>(key, "an integer");
+}
+std::optional<double> Preferences::getDouble(const QString& key) const {
+    return get<double>(key, "a number");
+}
+std::optional<QString> Preferences::getString(const QString& key) const {
+    return get<QString>(key, "a text");
+}
 std::optional<QStringList> Preferences::getStringList(const QString& key) const {
     return get<QStringList>(key, "a list of texts");
 }
 
 void Preferences::setDouble(const QString& key, double value) {
     if (!std::isfinite(value))
-        throw PreferencesError("the preference \"" + key.toStdString() + "\" must be a finite number");
+        throw PreferencesError("the preference \"" + key.toStdString() +
+                               "\" must be a finite number");
     set(key, Value(value));
 }
 

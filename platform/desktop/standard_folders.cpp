@@ -39,11 +39,19 @@ QString sanitizeFolderName(const QString& name) {
     QString s = name;
     for (QChar& c : s) {
         switch (c.unicode()) {
-        case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
-            c = QLatin1Char('_');
-            break;
-        default:
-            break;
+            case '<':
+            case '>':
+            case ':':
+            case '"':
+            case '/':
+            case '\\':
+            case '|':
+            case '?':
+            case '*':
+                c = QLatin1Char('_');
+                break;
+            default:
+                break;
         }
     }
     dropTrailingBlanksAndDots(s);

@@ -19,24 +19,34 @@ namespace {
 
 const QString kCurrentFileName = QStringLiteral("latest.log");
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 QDateTime localTime(qint64 timeUs) {
     return QDateTime::fromMSecsSinceEpoch(floorDiv(timeUs, 1000), Qt::LocalTime);
 }
 
-QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+QString pad(int value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 
 QString logLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Trace: return QStringLiteral("TRACE");
-    case LogLevel::Debug: return QStringLiteral("DEBUG");
-    case LogLevel::Info: return QStringLiteral("INFO");
-    case LogLevel::Warning: return QStringLiteral("WARNING");
-    case LogLevel::Error: return QStringLiteral("ERROR");
-    case LogLevel::Fatal: return QStringLiteral("FATAL");
+        case LogLevel::Trace:
+            return QStringLiteral("TRACE");
+        case LogLevel::Debug:
+            return QStringLiteral("DEBUG");
+        case LogLevel::Info:
+            return QStringLiteral("INFO");
+        case LogLevel::Warning:
+            return QStringLiteral("WARNING");
+        case LogLevel::Error:
+            return QStringLiteral("ERROR");
+        case LogLevel::Fatal:
+            return QStringLiteral("FATAL");
     }
     return QStringLiteral("INFO");
 }
@@ -84,7 +94,9 @@ FileLogOutput::~FileLogOutput() {
     }
 }
 
-QString FileLogOutput::currentFilePath() const { return m_file.fileName(); }
+QString FileLogOutput::currentFilePath() const {
+    return m_file.fileName();
+}
 
 bool FileLogOutput::isFileOpen() const {
     std::lock_guard lock(m_mutex);
@@ -239,8 +251,7 @@ AppFileLogger::AppFileLogger(LogClock clock, ConsoleWriter console)
 
 AppFileLogger::~AppFileLogger() = default;
 
-void AppFileLogger::log(LogLevel level, const QString& message,
-                        const std::optional<QString>& error,
+void AppFileLogger::log(LogLevel level, const QString& message, const std::optional<QString>& error,
                         const std::optional<QString>& stackTrace) {
     try {
         const QString text = formatLogEntry({level, message, error, stackTrace, m_clock()});
@@ -288,10 +299,15 @@ void initAppFileLog() {
         }
         std::weak_ptr<FileLogOutput> weak = output;
         QMetaObject::invokeMethod(
-            app, [weak] { if (auto o = weak.lock()) o->start(); }, Qt::QueuedConnection);
+            app,
+            [weak] {
+                if (auto o = weak.lock()) o->start();
+            },
+            Qt::QueuedConnection);
         // What arrived in the last two seconds is written at a normal quit too.
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app,
-                         [weak] { if (auto o = weak.lock()) o->writeBuffer(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak] {
+            if (auto o = weak.lock()) o->writeBuffer();
+        });
     } catch (const std::exception& e) {
         writeConsoleLine(QStringLiteral("初始化日志文件失败：") + QString::fromUtf8(e.what()));
     }

@@ -96,7 +96,7 @@ private:
     QFile m_file;
     std::vector<QString> m_buffer;
     bool m_started = false;
-    bool m_toConsole = false;         // the file could not be opened
+    bool m_toConsole = false;  // the file could not be opened
     bool m_openFailureShown = false;
     std::unique_ptr<QTimer> m_writeTimer;
     std::unique_ptr<QTimer> m_sizeTimer;
@@ -104,7 +104,8 @@ private:
 
 class AppFileLogger {
 public:
-    explicit AppFileLogger(LogClock clock = systemLogClock, ConsoleWriter console = writeConsoleLine);
+    explicit AppFileLogger(LogClock clock = systemLogClock,
+                           ConsoleWriter console = writeConsoleLine);
     ~AppFileLogger();
 
     void log(LogLevel level, const QString& message, const std::optional<QString>& error = {},

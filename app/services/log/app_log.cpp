@@ -4,6 +4,8 @@
 
 namespace tamrivel {
 
-void appLog(const QString& message) { writeConsoleLine(QStringLiteral("[tamrivel] ") + message); }
+void appLog(const QString& message) {
+    writeConsoleLine(QStringLiteral("[tamrivel] ") + message);
+}
 
 }  // namespace tamrivel

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 #include "harness/test_env.h"
 #include "platform/desktop/preferences.h"

@@ -1,18 +1,18 @@
 // The log: entry text, the buffered file output with its rotation, the console
 // fallbacks, and detached tasks that fail. Runs with TZ=Europe/Berlin.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
-#include <QCoroTimer>
 #include <QTimer>
-#include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <unistd.h>
+#include <stdexcept>
 
 #include "harness/test_env.h"
 #include "services/app_environment.h"
@@ -37,9 +37,11 @@ TEST(LogEntryText, ExactForms) {
         LogEntry entry;
         QString text;
     } cases[] = {
-        {"info", {LogLevel::Info, "Tray ready", std::nullopt, std::nullopt, kT0},
+        {"info",
+         {LogLevel::Info, "Tray ready", std::nullopt, std::nullopt, kT0},
          "2026-03-05T09:07:03.123456 [INFO] Tray ready"},
-        {"warning", {LogLevel::Warning, "托盘初始化失败", std::nullopt, std::nullopt, kT0},
+        {"warning",
+         {LogLevel::Warning, "托盘初始化失败", std::nullopt, std::nullopt, kT0},
          "2026-03-05T09:07:03.123456 [WARNING] 托盘初始化失败"},
         {"error with error text, no stack",
          {LogLevel::Error, "数据同步失败", QString("connection refused"), std::nullopt, kT0},
@@ -53,7 +55,8 @@ TEST(LogEntryText, ExactForms) {
         {"whole second, small fractions padded",
          {LogLevel::Debug, "x", std::nullopt, std::nullopt, at(23, 59, 59, 0, 7)},
          "2026-03-05T23:59:59.000007 [DEBUG] x"},
-        {"fatal and trace names", {LogLevel::Fatal, "f", std::nullopt, std::nullopt, at(0, 0, 0, 5, 0)},
+        {"fatal and trace names",
+         {LogLevel::Fatal, "f", std::nullopt, std::nullopt, at(0, 0, 0, 5, 0)},
          "2026-03-05T00:00:00.005000 [FATAL] f"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatLogEntry(c.entry), c.text) << c.label;
@@ -80,7 +83,7 @@ protected:
     }
     std::unique_ptr<AppFileLogger> makeLogger(std::shared_ptr<FileLogOutput> out) {
         auto logger = std::make_unique<AppFileLogger>([this] { return now; },
-                                                     [this](const QString& l) { console << l; });
+                                                      [this](const QString& l) { console << l; });
         logger->setFileOutput(std::move(out));
         return logger;
     }
@@ -201,10 +204,10 @@ TEST_F(FileLogTest, PeriodicCheckRotatesAndKeepsTheFiveNewest) {
     now = at(10, 0, 0, 1, 0);
     out->checkSize();  // the 60-second check
 
-    EXPECT_EQ(rotatedFiles(),
-              QStringList({"2026-02-03-00-00-00-000.log", "2026-02-04-00-00-00-000.log",
-                           "2026-02-05-00-00-00-000.log", "2026-03-05-10-00-00-001.log",
-                           "notes.txt"}));
+    EXPECT_EQ(
+        rotatedFiles(),
+        QStringList({"2026-02-03-00-00-00-000.log", "2026-02-04-00-00-00-000.log",
+                     "2026-02-05-00-00-00-000.log", "2026-03-05-10-00-00-001.log", "notes.txt"}));
     EXPECT_EQ(QFileInfo(latest()).size(), 0);
     log->warning("fresh");
     EXPECT_EQ(read(latest()), "2026-03-05T10:00:00.001000 [WARNING] fresh\n");
@@ -246,8 +249,8 @@ TEST_F(FileLogTest, ReadOnlyFolder) {
     auto log = makeLogger(out);
     out->start();
     log->warning("w");
-    QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(folder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_EQ(console.size(), 2);
     EXPECT_TRUE(console[0].startsWith("Cannot open the log file"));
     EXPECT_EQ(console[1], "2026-03-05T09:07:03.123456 [WARNING] w");

@@ -1,8 +1,8 @@
 // Row conversions of the records. The test runs with TZ=Europe/Berlin (see
 // CMakeLists.txt) so that local-time conversions are checked away from UTC.
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QTimeZone>
-#include <gtest/gtest.h>
 
 #include "models/active_focus_session.h"
 #include "models/flower.h"
@@ -102,17 +102,24 @@ TEST(GardenRow, ValueKindsAsTheDatabaseMayHandThemOver) {
         std::function<bool(const Garden&)> check;
     } cases[] = {
         {"int counter", "sessions", 5, [](const Garden& g) { return g.sessions == 5; }},
-        {"real counter truncated", "sessions", 5.9, [](const Garden& g) { return g.sessions == 5; }},
-        {"text counter", "nectar_minutes", "42", [](const Garden& g) { return g.nectarMinutes == 42; }},
-        {"text counter with blanks", "flowers", " 3 ", [](const Garden& g) { return g.flowers == 3; }},
+        {"real counter truncated", "sessions", 5.9,
+         [](const Garden& g) { return g.sessions == 5; }},
+        {"text counter", "nectar_minutes", "42",
+         [](const Garden& g) { return g.nectarMinutes == 42; }},
+        {"text counter with blanks", "flowers", " 3 ",
+         [](const Garden& g) { return g.flowers == 3; }},
         {"colour as signed 32-bit", "accent_color", qint64(qint32(0xFF112233)),
          [](const Garden& g) { return g.accentColor == 0xFF112233u; }},
         {"colour as text", "icon_color", "4294967295",
          [](const Garden& g) { return g.iconColor == 0xFFFFFFFFu; }},
         {"created_at as real", "created_at", 1774854000123.0,
-         [](const Garden& g) { return g.createdAt && g.createdAt->toMSecsSinceEpoch() == 1774854000123; }},
+         [](const Garden& g) {
+             return g.createdAt && g.createdAt->toMSecsSinceEpoch() == 1774854000123;
+         }},
         {"created_at as text", "created_at", "1774854000123",
-         [](const Garden& g) { return g.createdAt && g.createdAt->toMSecsSinceEpoch() == 1774854000123; }},
+         [](const Garden& g) {
+             return g.createdAt && g.createdAt->toMSecsSinceEpoch() == 1774854000123;
+         }},
         {"is_default 1", "is_default", 1, [](const Garden& g) { return g.isDefault; }},
         {"is_default 1.0", "is_default", 1.0, [](const Garden& g) { return g.isDefault; }},
         {"is_default text 1", "is_default", "1", [](const Garden& g) { return g.isDefault; }},
@@ -121,9 +128,11 @@ TEST(GardenRow, ValueKindsAsTheDatabaseMayHandThemOver) {
         {"is_default 1.5", "is_default", 1.5, [](const Garden& g) { return !g.isDefault; }},
         {"is_default text yes", "is_default", "yes", [](const Garden& g) { return !g.isDefault; }},
         {"icon_key yard", "icon_key", "yard", [](const Garden& g) { return g.iconKey == "yard"; }},
-        {"icon_key unknown", "icon_key", "rocket", [](const Garden& g) { return g.iconKey == "yard"; }},
+        {"icon_key unknown", "icon_key", "rocket",
+         [](const Garden& g) { return g.iconKey == "yard"; }},
         {"icon_key empty", "icon_key", "", [](const Garden& g) { return g.iconKey == "yard"; }},
-        {"icon_key other case", "icon_key", "Piano", [](const Garden& g) { return g.iconKey == "yard"; }},
+        {"icon_key other case", "icon_key", "Piano",
+         [](const Garden& g) { return g.iconKey == "yard"; }},
         {"icon_key last entry", "icon_key", "extension_outlined",
          [](const Garden& g) { return g.iconKey == "extension_outlined"; }},
         {"name as number", "name", 12, [](const Garden& g) { return g.name == "12"; }},
@@ -161,9 +170,8 @@ TEST(GardenRow, ToMapKeysOrderAndValues) {
     const Garden stored = Garden::fromMap(kFullGardenRow);
     const RowValues v = stored.toMap(999);
     EXPECT_EQ(keysOf(v), QStringList({"id", "user_id", "name", "accent_color", "icon_key",
-                                      "icon_color", "icon_background", "sessions",
-                                      "nectar_minutes", "flowers", "created_at", "is_default",
-                                      "sort_order"}));
+                                      "icon_color", "icon_background", "sessions", "nectar_minutes",
+                                      "flowers", "created_at", "is_default", "sort_order"}));
     EXPECT_EQ(toVariantMap(v), kFullGardenRow);  // values and their kinds
     EXPECT_EQ(Garden::fromMap(toVariantMap(v)), stored);
 }
@@ -225,10 +233,16 @@ TEST(Garden, DisplayName) {
 
 TEST(FlowerRow, RoundTripAndDefaults) {
     const QVariantMap full = {
-        {"id", "f1"}, {"user_id", "u"}, {"garden_id", "g"}, {"title", "Read"},
-        {"estimated_pomodoros", qint64(4)}, {"completed_pomodoros", qint64(2)},
-        {"is_completed", qint64(1)}, {"scheduled_date", qint64(1774864800000)},
-        {"sort_order", qint64(5)}, {"created_at", qint64(1774854000000)},
+        {"id", "f1"},
+        {"user_id", "u"},
+        {"garden_id", "g"},
+        {"title", "Read"},
+        {"estimated_pomodoros", qint64(4)},
+        {"completed_pomodoros", qint64(2)},
+        {"is_completed", qint64(1)},
+        {"scheduled_date", qint64(1774864800000)},
+        {"sort_order", qint64(5)},
+        {"created_at", qint64(1774854000000)},
     };
     const Flower f = Flower::fromMap(full);
     EXPECT_EQ(f.id, QString("f1"));
@@ -238,14 +252,16 @@ TEST(FlowerRow, RoundTripAndDefaults) {
     ASSERT_TRUE(f.scheduledDate);
     EXPECT_EQ(f.scheduledDate->toMSecsSinceEpoch(), 1774864800000);
     const RowValues v = f.toMap(0);
-    EXPECT_EQ(keysOf(v), QStringList({"id", "user_id", "garden_id", "title",
-                                      "estimated_pomodoros", "completed_pomodoros",
-                                      "is_completed", "scheduled_date", "sort_order",
-                                      "created_at"}));
+    EXPECT_EQ(keysOf(v), QStringList({"id", "user_id", "garden_id", "title", "estimated_pomodoros",
+                                      "completed_pomodoros", "is_completed", "scheduled_date",
+                                      "sort_order", "created_at"}));
     EXPECT_EQ(toVariantMap(v), full);
 
-    const QVariantMap sparse = {{"garden_id", "g"}, {"title", "T"}, {"estimated_pomodoros", QVariant()},
-                                {"is_completed", qint64(2)}, {"scheduled_date", QVariant()}};
+    const QVariantMap sparse = {{"garden_id", "g"},
+                                {"title", "T"},
+                                {"estimated_pomodoros", QVariant()},
+                                {"is_completed", qint64(2)},
+                                {"scheduled_date", QVariant()}};
     const Flower d = Flower::fromMap(sparse);
     EXPECT_FALSE(d.id);
     EXPECT_EQ(d.userId, "");
@@ -300,10 +316,14 @@ TEST(Flower, IsScheduledToday) {
 // ---- FocusSession ----
 
 TEST(FocusSessionRow, Conversions) {
-    const QVariantMap base = {{"id", "s"}, {"user_id", "u"}, {"garden_id", "g"},
-                              {"flower_id", QVariant()}, {"started_at", qint64(1000)},
+    const QVariantMap base = {{"id", "s"},
+                              {"user_id", "u"},
+                              {"garden_id", "g"},
+                              {"flower_id", QVariant()},
+                              {"started_at", qint64(1000)},
                               {"completed_at", qint64(1774854000000)},
-                              {"duration_minutes", qint64(50)}, {"is_completed", qint64(1)}};
+                              {"duration_minutes", qint64(50)},
+                              {"is_completed", qint64(1)}};
     const FocusSession s = FocusSession::fromMap(base);
     EXPECT_EQ(s.id, QString("s"));
     EXPECT_EQ(s.gardenId, QString("g"));
@@ -352,11 +372,11 @@ TEST(WeeklyReport, WeekEndIsSixCalendarDaysLaterAtMidnight) {
         QDate monday;
         QDate sunday;
     } cases[] = {
-        {{2026, 3, 30}, {2026, 4, 5}},   // across the month
-        {{2026, 3, 23}, {2026, 3, 29}},  // summer time starts on the Sunday
+        {{2026, 3, 30}, {2026, 4, 5}},     // across the month
+        {{2026, 3, 23}, {2026, 3, 29}},    // summer time starts on the Sunday
         {{2026, 10, 19}, {2026, 10, 25}},  // winter time on the Sunday
-        {{2025, 12, 29}, {2026, 1, 4}},  // across the year
-        {{2024, 2, 26}, {2024, 3, 3}},   // leap year
+        {{2025, 12, 29}, {2026, 1, 4}},    // across the year
+        {{2024, 2, 26}, {2024, 3, 3}},     // leap year
     };
     for (const auto& c : cases) {
         WeeklyReport r;
@@ -382,10 +402,9 @@ TEST(GardenIcons, TableInOrder) {
     EXPECT_EQ(GardenIcons::iconKeys(),
               QStringList({"mail_outline", "description_outlined", "menu_book_outlined",
                            "manage_search", "code", "forum_outlined", "table_chart_outlined",
-                           "edit_note", "auto_stories_outlined", "co_present_outlined",
-                           "translate", "edit_outlined", "palette_outlined", "piano",
-                           "fact_check_outlined", "restaurant_outlined", "self_improvement",
-                           "extension_outlined"}));
+                           "edit_note", "auto_stories_outlined", "co_present_outlined", "translate",
+                           "edit_outlined", "palette_outlined", "piano", "fact_check_outlined",
+                           "restaurant_outlined", "self_improvement", "extension_outlined"}));
     ASSERT_EQ(GardenIcons::icons().size(), 18u);
     for (int i = 0; i < 18; ++i) {
         const QString key = GardenIcons::iconKeys().at(i);

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>

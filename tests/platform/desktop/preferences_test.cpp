@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "harness/test_env.h"
 #include "platform/desktop/preferences.h"
@@ -35,7 +35,8 @@ protected:
         f.write(bytes);
     }
     QStringList filesInFolder() const {
-        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name);
     }
 
     QStringList warnings;
@@ -62,11 +63,16 @@ TEST_F(PreferencesTest, TypedValuesSurviveAReopen) {
             std::visit(
                 [&p, &key](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, bool>) p->setBool(key, v);
-                    else if constexpr (std::is_same_v<T, qint64>) p->setInt(key, v);
-                    else if constexpr (std::is_same_v<T, double>) p->setDouble(key, v);
-                    else if constexpr (std::is_same_v<T, QString>) p->setString(key, v);
-                    else p->setStringList(key, v);
+                    if constexpr (std::is_same_v<T, bool>)
+                        p->setBool(key, v);
+                    else if constexpr (std::is_same_v<T, qint64>)
+                        p->setInt(key, v);
+                    else if constexpr (std::is_same_v<T, double>)
+                        p->setDouble(key, v);
+                    else if constexpr (std::is_same_v<T, QString>)
+                        p->setString(key, v);
+                    else
+                        p->setStringList(key, v);
                 },
                 value);
         }
@@ -77,11 +83,21 @@ TEST_F(PreferencesTest, TypedValuesSurviveAReopen) {
     for (const auto& [key, value] : values) {
         const std::string k = key.toStdString();
         switch (value.index()) {
-        case 0: EXPECT_EQ(p->getBool(key), std::get<bool>(value)) << k; break;
-        case 1: EXPECT_EQ(p->getInt(key), std::get<qint64>(value)) << k; break;
-        case 2: EXPECT_EQ(p->getDouble(key), std::get<double>(value)) << k; break;
-        case 3: EXPECT_EQ(p->getString(key), std::get<QString>(value)) << k; break;
-        case 4: EXPECT_EQ(p->getStringList(key), std::get<QStringList>(value)) << k; break;
+            case 0:
+                EXPECT_EQ(p->getBool(key), std::get<bool>(value)) << k;
+                break;
+            case 1:
+                EXPECT_EQ(p->getInt(key), std::get<qint64>(value)) << k;
+                break;
+            case 2:
+                EXPECT_EQ(p->getDouble(key), std::get<double>(value)) << k;
+                break;
+            case 3:
+                EXPECT_EQ(p->getString(key), std::get<QString>(value)) << k;
+                break;
+            case 4:
+                EXPECT_EQ(p->getStringList(key), std::get<QStringList>(value)) << k;
+                break;
         }
     }
     EXPECT_EQ(p->getString("missing"), std::nullopt);
@@ -172,21 +188,21 @@ TEST_F(PreferencesTest, DamagedFilesAndTheLastGoodCopy) {
         }
         auto p = open();
         switch (c.expect) {
-        case LoadCase::Main:
-            EXPECT_EQ(p->getString("device_id"), QString("from-main"));
-            EXPECT_TRUE(warnings.isEmpty());
-            break;
-        case LoadCase::Backup:
-            EXPECT_EQ(p->getString("device_id"), QString("from-backup"));
-            ASSERT_EQ(warnings.size(), 1);
-            EXPECT_TRUE(warnings[0].contains("last good copy")) << warnings[0].toStdString();
-            EXPECT_EQ(readAll(path()), mainBefore) << "loading alone writes nothing";
-            break;
-        default:
-            EXPECT_TRUE(p->keys().isEmpty());
-            EXPECT_TRUE(warnings.isEmpty());
-            EXPECT_TRUE(filesInFolder().isEmpty()) << "loading alone writes nothing";
-            break;
+            case LoadCase::Main:
+                EXPECT_EQ(p->getString("device_id"), QString("from-main"));
+                EXPECT_TRUE(warnings.isEmpty());
+                break;
+            case LoadCase::Backup:
+                EXPECT_EQ(p->getString("device_id"), QString("from-backup"));
+                ASSERT_EQ(warnings.size(), 1);
+                EXPECT_TRUE(warnings[0].contains("last good copy")) << warnings[0].toStdString();
+                EXPECT_EQ(readAll(path()), mainBefore) << "loading alone writes nothing";
+                break;
+            default:
+                EXPECT_TRUE(p->keys().isEmpty());
+                EXPECT_TRUE(warnings.isEmpty());
+                EXPECT_TRUE(filesInFolder().isEmpty()) << "loading alone writes nothing";
+                break;
         }
         // The next write puts the recovered values back into the main file.
         p->setBool("written", true);

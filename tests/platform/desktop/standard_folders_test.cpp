@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -38,8 +38,7 @@ TEST(SanitizeFolderName, Rules) {
          QString(254, QLatin1Char('c'))},
         {"empty", "", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sanitizeFolderName(c.in), c.out) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(sanitizeFolderName(c.in), c.out) << c.label;
 }
 
 TEST(SanitizeFolderName, CutNeverSplitsASurrogatePair) {
