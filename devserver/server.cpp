@@ -118,7 +118,7 @@ DevServer::DevServer(Config config) : m_config(std::move(config)) {
     }
 
     // Long-held connections (delays now, the sync stream later) must not starve the others.
-    m_http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    m_http.new_task_queue = [] { return new httplib::ThreadPool(64); };
     m_http.set_payload_max_length(16 * 1024 * 1024);
     m_http.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return applyFaults(req, res); });

@@ -285,7 +285,19 @@ TEST_F(AuthTest, UnconfirmedSignUpAgainResendsTheCode) {
     confirming->signUp(email, "secret1");
     const QJsonObject again = confirming->signUp(email, "secret1");
     EXPECT_FALSE(again.contains("access_token"));
-    EXPECT_EQ(confirming->outbox(email).size(), 2);
+    const QJsonArray mails = confirming->outbox(email);
+    ASSERT_EQ(mails.size(), 2);
+    const auto verify = [&](const QJsonValue& code) {
+        return confirming->post("/auth/v1/verify", QJsonObject{{"type", "signup"}, {"email", QString::fromStdString(email)},
+                                                               {"token", code}});
+    };
+    // The new code replaces the old one.
+    if (mails[0].toObject().value("code") != mails[1].toObject().value("code")) {
+        EXPECT_EQ(verify(mails[0].toObject().value("code")).status, 403);
+    }
+    Reply r = verify(mails[1].toObject().value("code"));
+    EXPECT_EQ(r.status, 200) << r.body;
+    EXPECT_TRUE(r.obj().value("access_token").isString());
 }
 
 TEST_F(AuthTest, LoginCodeCreatesTheAccountWhenAllowed) {
@@ -310,6 +322,9 @@ TEST_F(AuthTest, LoginCodeCreatesTheAccountWhenAllowed) {
         // A later code for the now confirmed account is a sign-in code.
         server->post("/auth/v1/otp", QJsonObject{{"email", QString::fromStdString(email)}});
         EXPECT_EQ(server->outbox(email).last().toObject().value("kind").toString(), "magiclink");
+        r = server->post("/auth/v1/verify", QJsonObject{{"type", "magiclink"}, {"email", QString::fromStdString(email)},
+                                                        {"token", QString::fromStdString(server->lastCode(email))}});
+        EXPECT_EQ(r.status, 200) << r.body;
     }
 }
 
