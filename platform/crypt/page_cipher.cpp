@@ -68,12 +68,23 @@ bool PageCipher::mac(std::uint32_t pgno, const unsigned char* in, unsigned char*
            EVP_MAC_final(m_mac, out, &len, kMacSize) == 1 && len == kMacSize;
 }
 
+bool PageCipher::nextIv(unsigned char* iv) {
+    if (m_ivUsed + kIvSize > sizeof m_ivPool) {
+        if (RAND_bytes(m_ivPool, sizeof m_ivPool) != 1) return false;
+        m_ivUsed = 0;
+    }
+    std::memcpy(iv, m_ivPool + m_ivUsed, kIvSize);
+    OPENSSL_cleanse(m_ivPool + m_ivUsed, kIvSize);  // each IV is used once
+    m_ivUsed += kIvSize;
+    return true;
+}
+
 bool PageCipher::encrypt(std::uint32_t pgno, const unsigned char* in, unsigned char* out,
                          const Salt& salt) {
     const int start = startOf(pgno);
     unsigned char* iv = out + kUsable;
     int len = 0;
-    if (RAND_bytes(iv, kIvSize) != 1) return false;
+    if (!nextIv(iv)) return false;
     if (EVP_EncryptInit_ex(m_enc, nullptr, nullptr, nullptr, iv) != 1 ||
         EVP_CIPHER_CTX_set_padding(m_enc, 0) != 1 ||
         EVP_EncryptUpdate(m_enc, out + start, &len, in + start, kUsable - start) != 1 ||

@@ -6,6 +6,7 @@
 
 #include "platform/crypt/crypt_internal.h"
 
+#include <cstddef>
 #include <cstdint>
 
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
@@ -36,9 +37,15 @@ private:
     void release();
     bool mac(std::uint32_t pgno, const unsigned char* in, unsigned char* out);
 
+    bool nextIv(unsigned char* iv);
+
     EVP_CIPHER_CTX* m_enc = nullptr;
     EVP_CIPHER_CTX* m_dec = nullptr;
     EVP_MAC_CTX* m_mac = nullptr;
+    // Random bytes for IVs, fetched in bulk: one call per page costs as much as
+    // the HMAC.
+    unsigned char m_ivPool[1024];
+    std::size_t m_ivUsed = sizeof m_ivPool;
 };
 
 }  // namespace tamrivel::crypt::detail
