@@ -3,6 +3,11 @@
 // The one boundary between the program `tamrivel` (the runner) and the app library
 // `data/app.so`. Both sides include this header; nothing else is shared. The runner
 // owns every object reached through it; the app keeps no pointer past the host's life.
+//
+// Ending the program: the app calls QCoreApplication::exit(code) (quit() is exit(0); a
+// start that fails after the entry point returned uses 1) or destroys view(), which
+// ends the loop with 0. The runner then destroys the window and returns that code. A
+// close request only closes (hides) the window; the program goes on until the app ends it.
 
 #include <QObject>
 #include <QString>

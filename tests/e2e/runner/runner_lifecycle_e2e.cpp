@@ -72,18 +72,21 @@ TEST(RunnerLifecycle, NoDisplayExitsWithOneAndOneLine) {
     }
 }
 
-TEST(RunnerLifecycle, QuitAndDestroyedWindowEndWithZero) {
+TEST(RunnerLifecycle, QuitAndDestroyedWindowEndWithTheLoopsCode) {
     struct Case {
         const char* what;
         const char* mode;
         bool onRequest;  // by the quit file, else 300 ms after placing the root view
         const char* appEvent;
+        int exitCode;
     };
     const Case cases[] = {
-        {"quit after a delay", "quit", false, "quitting"},
-        {"window destroyed after a delay", "destroy", false, "destroying"},
-        {"quit on request", "quit", true, "quitting"},
-        {"window destroyed on request", "destroy", true, "destroying"},
+        {"quit after a delay", "quit", false, "quitting", 0},
+        {"window destroyed after a delay", "destroy", false, "destroying", 0},
+        {"quit on request", "quit", true, "quitting", 0},
+        {"window destroyed on request", "destroy", true, "destroying", 0},
+        // A start that fails after the entry returned ends the loop with 1.
+        {"app ends the loop with 1", "exit:1", false, "exiting", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +105,7 @@ TEST(RunnerLifecycle, QuitAndDestroyedWindowEndWithZero) {
             EXPECT_TRUE(runner.running()) << "runs until asked to quit";
             touch(quitFile);
         }
-        EXPECT_EQ(runner.waitForExit(), 0) << runner.standardError().toStdString();
+        EXPECT_EQ(runner.waitForExit(), c.exitCode) << runner.standardError().toStdString();
         EXPECT_TRUE(hasEvent(log, c.appEvent));
         EXPECT_TRUE(runner.runnerErrorLines().isEmpty()) << runner.standardError().toStdString();
     }
