@@ -126,7 +126,7 @@ void AuthClient::restoreSession() {
     const QJsonDocument doc = QJsonDocument::fromJson(blob);
     try {
         if (!doc.isObject()) throw std::invalid_argument("not an object");
-        adoptSession(Session::fromJson(doc.object(), nowSecs()), std::nullopt);
+        m_session = Session::fromJson(doc.object(), nowSecs());
     } catch (const std::exception&) {
         try {
             m_store->clear();
@@ -134,6 +134,7 @@ void AuthClient::restoreSession() {
         }
         return;
     }
+    m_tick = m_clock->startTimer(m_options.autoRefreshTick, true, [this] { onTick(); });
     if (isDue(*m_session)) refreshQuietly();
 }
 
@@ -146,14 +147,14 @@ Session AuthClient::parseSession(const QByteArray& body) const {
     }
 }
 
-void AuthClient::adoptSession(const Session& session, std::optional<Event> event) {
+void AuthClient::adoptSession(const Session& session, Event event) {
     // Stored before it is used, so a session the app holds is one it keeps.
     m_store->save(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact));
-    if (event && *event != Event::TokenRefreshed && *event != Event::UserUpdated) ++m_generation;
+    if (event != Event::TokenRefreshed && event != Event::UserUpdated) ++m_generation;
     m_session = session;
     if (!m_tick)
         m_tick = m_clock->startTimer(m_options.autoRefreshTick, true, [this] { onTick(); });
-    if (event) emit authStateChanged(*event);
+    emit authStateChanged(event);
 }
 
 void AuthClient::dropSession() {

@@ -99,7 +99,7 @@ private:
                                  QString refreshToken, quint64 generation);
     QCoro::Task<void> refreshQuietly();
     Session parseSession(const QByteArray& body) const;
-    void adoptSession(const Session& session, std::optional<Event> event);
+    void adoptSession(const Session& session, Event event);
     void dropSession();
     void onTick();
     bool isDue(const Session& s) const;

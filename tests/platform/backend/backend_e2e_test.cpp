@@ -202,18 +202,42 @@ TEST_F(AuthFlow, RecoveryCodeReportsPasswordRecovery) {
     EXPECT_NO_THROW(runTask(client->auth()->sendRecoveryCode(freshEmail())));
 }
 
-TEST_F(AuthFlow, GlobalSignOutRevokesTheSessionOnTheServer) {
-    MemorySessionStore store;
-    auto client = makeClient(&store);
-    const Session s = signUp(*client, freshEmail());
-    runTask(client->auth()->signOut(AuthClient::LogoutScope::Global));
+TEST_F(AuthFlow, SignOutScopes) {
+    struct Case {
+        AuthClient::LogoutScope scope;
+        const char* name;
+        bool staysSignedIn;    // the client that signs out
+        bool ownTokenWorks;    // its refresh token on the server afterwards
+        bool otherTokenWorks;  // another device's session of the same user
+    };
+    const Case cases[] = {
+        {AuthClient::LogoutScope::Global, "global", false, false, false},
+        {AuthClient::LogoutScope::Local, "local", false, false, true},
+        {AuthClient::LogoutScope::Others, "others", true, true, false},
+    };
+    auto tokenWorks = [&](const QString& refreshToken) {
+        const auto reply =
+            server->request("POST", "/auth/v1/token?grant_type=refresh_token",
+                            QJsonDocument(QJsonObject{{"refresh_token", refreshToken}}).toJson(),
+                            {{"X-Supabase-Api-Version", "2024-01-01"}});
+        return reply.status == 200;
+    };
+    for (const Case& c : cases) {
+        MemorySessionStore storeA, storeB;
+        auto a = makeClient(&storeA);
+        auto b = makeClient(&storeB);
+        const QString email = freshEmail();
+        signUp(*a, email);
+        runTask(b->auth()->signInWithPassword(email, kPassword));
+        const QString tokenA = a->auth()->session()->refreshToken;
+        const QString tokenB = b->auth()->session()->refreshToken;
 
-    const auto reply =
-        server->request("POST", "/auth/v1/token?grant_type=refresh_token",
-                        QJsonDocument(QJsonObject{{"refresh_token", s.refreshToken}}).toJson(),
-                        {{"X-Supabase-Api-Version", "2024-01-01"}});
-    EXPECT_EQ(reply.status, 400);
-    EXPECT_NE(reply.body.indexOf("refresh_token_not_found"), -1) << reply.body.constData();
+        runTask(a->auth()->signOut(c.scope));
+        EXPECT_EQ(a->auth()->isSignedIn(), c.staysSignedIn) << c.name;
+        EXPECT_EQ(storeA.load().isEmpty(), !c.staysSignedIn) << c.name;
+        EXPECT_EQ(tokenWorks(tokenA), c.ownTokenWorks) << c.name;
+        EXPECT_EQ(tokenWorks(tokenB), c.otherTokenWorks) << c.name;
+    }
 }
 
 TEST_F(AuthFlow, SignOutForgetsTheSessionEvenWithoutAnAnswer) {
@@ -542,6 +566,29 @@ TEST_F(SessionLife, RefusedRefreshSignsOut) {
     EXPECT_FALSE(a->auth()->isSignedIn());
     EXPECT_TRUE(storeA.load().isEmpty());
     EXPECT_EQ(log.events, std::vector<Event>{Event::SignedOut});
+}
+
+TEST_F(SessionLife, RevokedStoredSessionSignsOutAtStart) {
+    MemorySessionStore store, other;
+    const QString email = freshEmail();
+    {
+        auto first = makeClient(&store);
+        signUp(*first, email);
+    }
+    auto b = makeClient(&other);
+    runTask(b->auth()->signInWithPassword(email, kPassword));
+    runTask(b->auth()->signOut(AuthClient::LogoutScope::Global));
+
+    OffsetClock clock;
+    clock.offsetMs = 3590 * 1000;  // the stored token is due
+    ClientOptions o = options();
+    o.clock = &clock;
+    auto client = makeClient(&store, o);
+    EventLog log(client->auth());
+    EXPECT_TRUE(client->auth()->isSignedIn()) << "taken up before the refresh answers";
+    ASSERT_TRUE(waitUntil([&] { return !client->auth()->isSignedIn(); }));
+    EXPECT_EQ(log.events, std::vector<Event>{Event::SignedOut});
+    EXPECT_TRUE(store.load().isEmpty());
 }
 
 TEST_F(SessionLife, RefreshWithoutAnswerKeepsTheSession) {
