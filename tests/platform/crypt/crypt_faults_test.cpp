@@ -145,6 +145,48 @@ TEST(NewFiles, ConnectionWithoutAKeyWritesNothing) {
     EXPECT_EQ(QFileInfo(path).size(), 0);
 }
 
+// The six connections of a pool are opened before the writer creates anything; the
+// readers must take the salt the writer's first page gives the file.
+TEST(NewFiles, ConnectionsOpenedBeforeTheFileHasASaltReadIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pool.db");
+    const std::string passphrase = "pool on a new file";
+    Db writer;
+    ASSERT_EQ(open(writer, path, passphrase), SQLITE_OK);
+    std::vector<Db> readers(5);
+    for (Db& r : readers) ASSERT_EQ(open(r, path, passphrase, SQLITE_OPEN_READWRITE), SQLITE_OK);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    int rc = SQLITE_OK;
+    rows(writer.db,
+         "PRAGMA journal_mode = WAL; CREATE TABLE t(a); INSERT INTO t VALUES ('from the writer')", &rc);
+    ASSERT_EQ(rc, SQLITE_OK);
+    for (Db& r : readers) EXPECT_EQ(rows(r.db, "SELECT a FROM t"), (std::vector<std::string>{"from the writer"}));
+}
+
+// Settings that would let plaintext reach the disk or ciphertext reach SQLite are
+// harmless on the codec's connections.
+TEST(ConnectionSettings, MappingAndTemporaryFilesNeverBypassTheCodec) {
+    QTemporaryDir dir;
+    const QString path = copyFixture("v4-rawkey.db", dir.path());
+    Db d;
+    ASSERT_EQ(open(d, path, kFixtureRawKey, SQLITE_OPEN_READWRITE), SQLITE_OK);
+    rows(d.db, "PRAGMA mmap_size = 1000000");
+    EXPECT_EQ(rows(d.db, "SELECT sum(sq) FROM numbers"), (std::vector<std::string>{"41791750"}));
+    // In memory, temporary tables and large sorts work.
+    int rc = SQLITE_OK;
+    rows(d.db, "CREATE TEMP TABLE scratch AS SELECT * FROM numbers; SELECT label FROM numbers ORDER BY random()", &rc);
+    EXPECT_EQ(rc, SQLITE_OK);
+    // Asked for temporary files, the codec refuses them rather than write them in the clear.
+    Db other;
+    ASSERT_EQ(open(other, path, kFixtureRawKey, SQLITE_OPEN_READWRITE), SQLITE_OK);
+    rows(other.db,
+         "PRAGMA temp_store = FILE; CREATE TEMP TABLE scratch(a); PRAGMA temp.cache_size = 10;"
+         "INSERT INTO scratch SELECT label || randomblob(500) FROM numbers",
+         &rc);
+    EXPECT_EQ(rc, SQLITE_CANTOPEN);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"v4-rawkey.db"});
+}
+
 TEST(PragmaKey, WrongKeyCanBeRetriedUntilAPageHasOpened) {
     QTemporaryDir dir;
     const QString path = copyFixture("v4-rawkey.db", dir.path());
