@@ -44,11 +44,12 @@ std::vector<PendingMessage>* g_pending = nullptr;
 
 void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
+        // The first warning names the real cause ("could not connect to display :1");
+        // the fatal text itself only says that no plug-in could start.
         QString cause = text.section(QLatin1Char('\n'), 0, 0);
         for (const PendingMessage& message : *g_pending)
             if (message.type != QtDebugMsg && message.type != QtInfoMsg) {
-                cause = message.text.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(" (") + cause +
-                        QLatin1Char(')');
+                cause = message.text.section(QLatin1Char('\n'), 0, 0);
                 break;
             }
         fail(QStringLiteral("cannot start the display platform: ") + cause);
@@ -131,6 +132,14 @@ int runnerMain(int argc, char** argv) {
         delete window;
         return 1;
     }
+
+    // Without a working graphics backend Qt Quick would abort the process; this is the
+    // engine failing to start, reported like the others.
+    QObject::connect(window, &QQuickWindow::sceneGraphError, application.get(),
+                     [](QQuickWindow::SceneGraphError, const QString& message) {
+                         fail(QStringLiteral("cannot draw the window: ") + message.simplified());
+                         QCoreApplication::exit(1);
+                     });
 
     PlatformLayerRegistry layers;
     QObject layerOwner;

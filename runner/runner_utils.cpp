@@ -10,27 +10,31 @@ namespace tamrivel::runner {
 bool isValidUtf8(const char* bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     while (*p) {
-        const unsigned char lead = *p;
-        int follow = 0;
-        std::uint32_t cp = 0;
-        std::uint32_t min = 0;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            follow = 1, cp = lead & 0x1F, min = 0x80;
+        const unsigned char lead = *p++;
+        if (lead < 0x80) continue;
+        int follow;
+        std::uint32_t cp;
+        std::uint32_t min;
+        if ((lead & 0xE0) == 0xC0) {
+            follow = 1;
+            cp = lead & 0x1F;
+            min = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
-            follow = 2, cp = lead & 0x0F, min = 0x800;
+            follow = 2;
+            cp = lead & 0x0F;
+            min = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
-            follow = 3, cp = lead & 0x07, min = 0x10000;
+            follow = 3;
+            cp = lead & 0x07;
+            min = 0x10000;
         } else {
             return false;
         }
-        ++p;
         for (int i = 0; i < follow; ++i, ++p) {
             if ((*p & 0xC0) != 0x80) return false;  // also stops at the terminating zero
             cp = (cp << 6) | (*p & 0x3F);
         }
+        // Overlong forms, UTF-16 surrogates and values past Unicode are not UTF-8.
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     }
     return true;

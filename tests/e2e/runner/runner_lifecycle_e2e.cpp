@@ -1,6 +1,6 @@
-// How the program starts and ends: a start that cannot happen ends with exit code 1 and
-// one line naming the cause; the app's quit and the window's destruction end it with 0;
-// a close request alone does not.
+// How the program starts and ends: a start that cannot happen (no app, no display, no
+// graphics) ends with exit code 1 and one line naming the cause; the app's quit and the
+// window's destruction end it with 0; a close request alone does not.
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ TEST(RunnerLifecycle, FailedStartExitsWithOneAndOneLine) {
     }
 }
 
-TEST(RunnerLifecycle, NoDisplayExitsWithOneAndOneLine) {
+TEST(RunnerLifecycle, NoDisplayOrGraphicsExitsWithOneAndOneLine) {
     struct Case {
         const char* what;
         std::map<std::string, std::string> env;
@@ -60,6 +60,8 @@ TEST(RunnerLifecycle, NoDisplayExitsWithOneAndOneLine) {
         {"xcb without a display", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}}, "no display"},
         {"display that does not answer", {{"DISPLAY", ":4999"}, {"QT_QPA_PLATFORM", "xcb"}}, "could not connect to display"},
         {"platform plug-in that does not exist", {{"QT_QPA_PLATFORM", "no-such-platform"}}, "no-such-platform"},
+        // A backend Qt Quick cannot start on Linux: the engine cannot draw.
+        {"graphics backend that cannot start", {{"QSG_RHI_BACKEND", "d3d11"}}, "cannot draw the window"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
