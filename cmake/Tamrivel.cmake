@@ -8,7 +8,9 @@ endfunction()
 
 # Warning flags for every target of ours (not for third-party code).
 function(tamrivel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
+    # GCC 12 reports std::optional<QString> copies as maybe-uninitialized at -O2 (false positives).
+    -Wno-maybe-uninitialized)
   if(TAMRIVEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
