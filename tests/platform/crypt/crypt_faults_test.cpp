@@ -234,7 +234,8 @@ TEST(PageSize, ChangesAreRefused) {
 
 // Rows committed by a writer in WAL mode survive in a copy of the database and its
 // WAL taken before any checkpoint; a wrong key on that copy fails without touching
-// the WAL (read as torn frames, it would make recovery drop the transactions).
+// the WAL (read as torn frames, it would make recovery drop the transactions), while
+// a really torn frame ends recovery.
 TEST(Wal, CommittedFramesRecoverOnlyWithTheRightKey) {
     QTemporaryDir dir;
     const QString path = dir.filePath("wal.db");
@@ -277,6 +278,21 @@ TEST(Wal, CommittedFramesRecoverOnlyWithTheRightKey) {
                   (std::vector<std::string>{"50|1|50"}));
         EXPECT_EQ(rows(right.db, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
     }
+
+    // A torn last frame (a crash mid-write) ends recovery there, as in plain SQLite:
+    // the transaction it would have committed is gone, every earlier one is there.
+    QTemporaryDir tornDir;
+    const QString torn = tornDir.filePath("wal.db");
+    ASSERT_TRUE(QFile::copy(path, torn));
+    ASSERT_TRUE(QFile::copy(path + "-wal", torn + "-wal"));
+    flipByte(torn + "-wal", QFileInfo(torn + "-wal").size() - 2000);
+    {
+        Db d;
+        ASSERT_EQ(open(d, torn, key), SQLITE_OK);
+        EXPECT_EQ(rows(d.db, "SELECT count(*), max(id) FROM t"), (std::vector<std::string>{"49|49"}));
+        EXPECT_EQ(rows(d.db, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
+    }
+
     writer.close();
     const Decoded decoded = decodeFile(path, key);
     ASSERT_TRUE(decoded.ok) << decoded.error;
