@@ -37,7 +37,7 @@ struct Codec {
     Salt salt{};
     std::shared_ptr<const KeyMaterial> keys;
     std::optional<PageCipher> cipher;
-    bool keyUsed = false;  // a page authenticated with this key: no more rekeying
+    bool keyUsed = false;  // a page opened or written with this key: it stays
     unsigned char page[kPageSize];  // scratch for encrypting and partial reads
 
     void setKey(const char* data, std::size_t size) {
@@ -204,6 +204,7 @@ int encryptPage(CryptFile* f, std::uint32_t pgno, const void* plain, int errorCo
     }
     Codec& c = *db->codec;
     if (!c.cipher->encrypt(pgno, in, c.page, c.salt)) return errorCode;
+    c.keyUsed = true;  // pages under this key are on their way to disk: no switching now
     return SQLITE_OK;
 }
 
