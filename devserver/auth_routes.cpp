@@ -98,6 +98,14 @@ std::string checkedEmail(const std::string& raw, int status = 400,
     return email;
 }
 
+// The hosted service also refuses well-formed addresses it cannot deliver to; here that is
+// the reserved top-level domain ".invalid".
+void checkDeliverable(const std::string& email) {
+    static const std::string reserved = ".invalid";
+    if (email.size() > reserved.size() && email.compare(email.size() - reserved.size(), reserved.size(), reserved) == 0)
+        fail(400, "email_address_invalid", "Email address \"" + email + "\" is invalid");
+}
+
 void checkPasswordStrength(const std::string& password) {
     if (password.size() > std::size_t(kMaxPassword))
         fail(400, "validation_failed", "Password cannot be longer than 72 characters");
@@ -325,6 +333,7 @@ void signup(DevServer& srv, const httplib::Request& req, httplib::Response& res)
         fail(400, "validation_failed", "Signup requires a valid password");
     checkPasswordStrength(*password);
     const std::string email = checkedEmail(*rawEmail);
+    checkDeliverable(email);
     const bool autoconfirm = !srv.config().confirmEmail;
 
     if (auto existing = loadUser(srv.store(), "email", email)) {
@@ -439,6 +448,7 @@ void otp(DevServer& srv, const httplib::Request& req, httplib::Response& res) {
     if (!rawEmail || rawEmail->empty())
         fail(422, "phone_provider_disabled", "Unsupported phone provider");
     const std::string email = checkedEmail(*rawEmail);
+    checkDeliverable(email);
     const bool autoconfirm = !srv.config().confirmEmail;
 
     auto user = loadUser(srv.store(), "email", email);

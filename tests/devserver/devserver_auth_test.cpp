@@ -113,6 +113,12 @@ const std::vector<ErrorCase>& errorCases() {
         {"sign-up with a malformed address", false, [](S s, H h, E) {
              return s.post("/auth/v1/signup", creds("not-an-address", "secret1"), h);
          }, 400, "validation_failed"},
+        {"sign-up with an undeliverable address", false, [](S s, H h, E) {
+             return s.post("/auth/v1/signup", creds("someone@mail.invalid", "secret1"), h);
+         }, 400, "email_address_invalid"},
+        {"code to an undeliverable address", false, [](S s, H h, E) {
+             return s.post("/auth/v1/otp", QJsonObject{{"email", "someone@mail.invalid"}}, h);
+         }, 400, "email_address_invalid"},
         {"sign-up without address", false, [](S s, H h, E) {
              return s.post("/auth/v1/signup", QJsonObject{{"password", "secret1"}}, h);
          }, 422, "anonymous_provider_disabled"},
