@@ -2,6 +2,7 @@
 #include "platform/crypt/crypt_internal.h"
 #include "platform/crypt/page_cipher.h"
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
@@ -18,7 +19,6 @@ namespace {
 
 using namespace detail;
 
-constexpr int kUsable = kPageSize - kReserve;
 constexpr int kWalHeader = 32;
 constexpr int kFrameHeader = 24;
 constexpr int kFrameSize = kFrameHeader + kPageSize;
@@ -39,6 +39,11 @@ struct Codec {
     std::optional<PageCipher> cipher;
     bool keyUsed = false;  // a page opened or written with this key: it stays
     unsigned char page[kPageSize];  // scratch for encrypting and partial reads
+
+    Codec() = default;
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+    ~Codec() { OPENSSL_cleanse(page, sizeof page); }
 
     void setKey(const char* data, std::size_t size) {
         // As in SQLCipher: once the key has opened a page it stays.
@@ -359,6 +364,7 @@ int walWrite(CryptFile* f, const void* buf, int amt, sqlite3_int64 off) {
 int xClose(sqlite3_file* file) {
     CryptFile* f = asCrypt(file);
     const int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+    if (f->frame) OPENSSL_cleanse(f->frame, kFrameSize);  // may hold a decrypted page
     delete[] f->frame;
     f->~CryptFile();
     return rc;
