@@ -135,10 +135,11 @@ TEST(SqlCipherFixtures, FixedSaltFileOpensWithTheKnownAnswerKey) {
     QTemporaryDir dir;
     const QString path = copyFixture("v4-fixedsalt-kat.db", dir.path());
     EXPECT_EQ(readFile(path).left(16).toHex(), "000102030405060708090a0b0c0d0e0f");
-    // The known-answer key, given raw, opens it as the passphrase does.
-    for (const std::string& key :
-         {std::string(kFixturePassphrase),
-          std::string("x'2c6ee106931bbdc6ea7e33497f04526ccbe4fb541379d36a506a65eabed0d8e2'")}) {
+    // The known-answer key, given raw (alone or with the salt), opens it as the
+    // passphrase does.
+    const std::string aesKey = "2c6ee106931bbdc6ea7e33497f04526ccbe4fb541379d36a506a65eabed0d8e2";
+    for (const std::string& key : {std::string(kFixturePassphrase), "x'" + aesKey + "'",
+                                   "x'" + aesKey + "000102030405060708090a0b0c0d0e0f'"}) {
         Opened o;
         std::string error;
         ASSERT_EQ(openKeyed(path.toStdString(), key, SQLITE_OPEN_READWRITE, &o.db, &error), SQLITE_OK)
@@ -147,6 +148,12 @@ TEST(SqlCipherFixtures, FixedSaltFileOpensWithTheKnownAnswerKey) {
         EXPECT_EQ(rows(o.db, "PRAGMA user_version"), (std::vector<std::string>{"0"}));
         EXPECT_EQ(rows(o.db, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
     }
+    // A salt in the key that is not the file's gives another HMAC key.
+    Opened wrongSalt;
+    std::string error;
+    EXPECT_EQ(openKeyed(path.toStdString(), "x'" + aesKey + "000102030405060708090a0b0c0d0eff'",
+                        SQLITE_OPEN_READWRITE, &wrongSalt.db, &error),
+              SQLITE_NOTADB);
 }
 
 // Files the codec writes, in each journal mode and after VACUUM, decode with the
