@@ -36,12 +36,12 @@ void UserStore::load() {
 }
 
 void UserStore::syncWithAuth() {
-    std::optional<QString> account;
-    if (m_source) account = m_source->currentUserId();
-    if (account && account->isEmpty()) account.reset();
+    // An empty id counts as signed out.
+    QString account;
+    if (m_source) account = m_source->currentUserId().value_or(QString());
 
-    const bool hasAccount = account.has_value();
-    const QString userId = hasAccount ? *account : m_deviceId;
+    const bool hasAccount = !account.isEmpty();
+    const QString userId = hasAccount ? account : m_deviceId;
     if (hasAccount != m_hasAccount) {
         m_hasAccount = hasAccount;
         emit hasAccountChanged(m_hasAccount);
