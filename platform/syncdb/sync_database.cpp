@@ -1,0 +1,357 @@
+#include "platform/syncdb/sync_database.h"
+
+#include <QMetaObject>
+
+#include <sqlite3.h>
+
+#include "platform/syncdb/connection.h"
+#include "platform/syncdb/schema_sql.h"
+#include "platform/syncdb/worker.h"
+
+namespace tamrivel::syncdb {
+
+using detail::Connection;
+using detail::OnEachWorker;
+using detail::OnWorker;
+using detail::Worker;
+
+namespace {
+constexpr int kReadConnections = 5;
+}  // namespace
+
+namespace detail {
+struct TxnState {
+    SyncDatabase::Private* d = nullptr;
+    WriteLock::Guard guard;
+    bool open = true;
+};
+}  // namespace detail
+
+class SyncDatabase::Private {
+public:
+    SyncDatabase* q = nullptr;
+    QString path;
+    Schema schema;
+    QString clientId;
+    std::unique_ptr<Worker> writer;
+    std::vector<std::unique_ptr<Worker>> readers;
+    detail::WriteLock lock;
+    SyncStatus status;
+
+    Worker& reader() {
+        Worker* best = readers.front().get();
+        for (const auto& r : readers) {
+            if (r->pending() < best->pending()) best = r.get();
+        }
+        return *best;
+    }
+
+    // Called on the writer thread right after a commit: the event reaches the UI
+    // thread after the data is visible and in commit order.
+    void postChanges(QSet<QString> tables) {
+        if (tables.isEmpty()) return;
+        SyncDatabase* self = q;
+        QMetaObject::invokeMethod(
+            q, [self, tables = std::move(tables)] { emit self->tablesChanged(tables); }, Qt::QueuedConnection);
+    }
+
+    // A write on the database object from inside a transaction body would wait for the
+    // lock that the body's own transaction holds.
+    static void checkNotInsideBody() {
+        if (detail::currentBody())
+            throw DatabaseError(SQLITE_MISUSE,
+                                "A write on the database was started inside a write transaction; use the "
+                                "transaction's context instead");
+    }
+};
+
+SyncDatabase::SyncDatabase() : d(std::make_unique<Private>()) {
+    d->q = this;
+    qRegisterMetaType<QSet<QString>>("QSet<QString>");
+    qRegisterMetaType<SyncStatus>("tamrivel::syncdb::SyncStatus");
+}
+
+SyncDatabase::~SyncDatabase() {
+    // Workers finish what was posted, close their connections and join.
+    d->readers.clear();
+    d->writer.reset();
+}
+
+QCoro::Task<std::shared_ptr<SyncDatabase>> SyncDatabase::open(QString path, Schema schema, QString passphrase) {
+    if (!detail::encryptionAvailable()) throw DatabaseError(SQLITE_ERROR, kEncryptionUnavailableMessage);
+    detail::validateSchema(schema);
+
+    std::shared_ptr<SyncDatabase> db(new SyncDatabase);
+    Private* d = db->d.get();
+    d->path = path;
+    d->schema = schema;
+
+    d->writer = std::make_unique<Worker>(std::string("syncdb-writer"));
+    std::vector<Worker*> writerOnly{d->writer.get()};
+    const QStringList tables = schema.tableNames();
+    OnEachWorker call1(writerOnly, [path, passphrase, tables](Worker& w) {
+        w.connection = Connection::open(path, passphrase, Connection::Role::Writer);
+        w.connection->writer().appTables = QSet<QString>(tables.begin(), tables.end());
+    });
+    co_await call1;
+    OnWorker<QString> call2(*d->writer,
+                                             [schema](Connection& c) { return detail::applySchema(c, schema); });
+    d->clientId = co_await call2;
+
+    std::vector<Worker*> readers;
+    for (int i = 0; i < kReadConnections; ++i) {
+        d->readers.push_back(std::make_unique<Worker>(std::string("syncdb-read-") + std::to_string(i)));
+        readers.push_back(d->readers.back().get());
+    }
+    OnEachWorker call3(readers, [path, passphrase](Worker& w) {
+        w.connection = Connection::open(path, passphrase, Connection::Role::Reader);
+    });
+    co_await call3;
+    co_return db;
+}
+
+const QString& SyncDatabase::path() const {
+    return d->path;
+}
+
+const Schema& SyncDatabase::schema() const {
+    return d->schema;
+}
+
+QString SyncDatabase::clientId() const {
+    return d->clientId;
+}
+
+QCoro::Task<Rows> SyncDatabase::getAll(QString sql, QVariantList args) {
+    OnWorker<Rows> call4(d->reader(), [sql, args](Connection& c) { return c.query(sql, args); });
+    co_return co_await call4;
+}
+
+namespace {
+std::optional<Row> firstRow(Connection& c, const QString& sql, const QVariantList& args) {
+    std::optional<Row> first;
+    c.forEach(sql, args, [&](const Row& r) {
+        first = r;
+        return false;
+    });
+    return first;
+}
+
+Row requireRow(std::optional<Row> row) {
+    if (!row) throw DatabaseError(SQLITE_NOTFOUND, "The query returned no rows");
+    return std::move(*row);
+}
+}  // namespace
+
+QCoro::Task<Row> SyncDatabase::get(QString sql, QVariantList args) {
+    co_return requireRow(co_await getOptional(std::move(sql), std::move(args)));
+}
+
+QCoro::Task<std::optional<Row>> SyncDatabase::getOptional(QString sql, QVariantList args) {
+    OnWorker<std::optional<Row>> call5(d->reader(),
+                                                    [sql, args](Connection& c) { return firstRow(c, sql, args); });
+    co_return co_await call5;
+}
+
+QCoro::Task<ExecResult> SyncDatabase::execute(QString sql, QVariantList args) {
+    Private::checkNotInsideBody();
+    auto guard = co_await d->lock.acquire();
+    Private* dd = d.get();
+    OnWorker<ExecResult> call6(*d->writer, [dd, sql, args](Connection& c) {
+        c.begin();
+        ExecResult result;
+        try {
+            result = c.run(sql, args);
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+        dd->postChanges(c.commit());
+        return result;
+    });
+    co_return co_await call6;
+}
+
+QCoro::Task<std::shared_ptr<detail::TxnState>> SyncDatabase::beginWriteTransaction() {
+    Private::checkNotInsideBody();
+    auto txn = std::make_shared<detail::TxnState>();
+    txn->d = d.get();
+    txn->guard = co_await d->lock.acquire();
+    OnWorker<void> call7(*d->writer, [](Connection& c) { c.begin(); });
+    co_await call7;
+    co_return txn;
+}
+
+QCoro::Task<void> SyncDatabase::finishWriteTransaction(std::shared_ptr<detail::TxnState> txn,
+                                                       std::exception_ptr error) {
+    txn->open = false;
+    if (error) {
+        OnWorker<void> call8(*d->writer, [](Connection& c) { c.rollback(); }, OnWorker<void>::Marker::Clear);
+        co_await call8;
+        txn->guard.release();
+        std::rethrow_exception(error);
+    }
+    Private* dd = d.get();
+    try {
+        OnWorker<void> call9(*d->writer, [dd](Connection& c) { dd->postChanges(c.commit()); },
+                            OnWorker<void>::Marker::Clear);
+        co_await call9;
+    } catch (...) {
+        txn->guard.release();
+        throw;
+    }
+    txn->guard.release();
+}
+
+// --- WriteContext ---
+
+namespace {
+const std::shared_ptr<detail::TxnState>& requireOpen(const std::shared_ptr<detail::TxnState>& txn) {
+    if (!txn || !txn->open)
+        throw DatabaseError(SQLITE_MISUSE, "The write transaction of this context has already finished");
+    return txn;
+}
+}  // namespace
+
+QCoro::Task<Rows> WriteContext::getAll(QString sql, QVariantList args) {
+    auto txn = requireOpen(m_txn);
+    OnWorker<Rows> call10(*txn->d->writer, [sql, args](Connection& c) {
+        c.requireTransaction();
+        return c.query(sql, args);
+    });
+    co_return co_await call10;
+}
+
+QCoro::Task<Row> WriteContext::get(QString sql, QVariantList args) {
+    co_return requireRow(co_await getOptional(std::move(sql), std::move(args)));
+}
+
+QCoro::Task<std::optional<Row>> WriteContext::getOptional(QString sql, QVariantList args) {
+    auto txn = requireOpen(m_txn);
+    OnWorker<std::optional<Row>> call11(*txn->d->writer, [sql, args](Connection& c) {
+        c.requireTransaction();
+        return firstRow(c, sql, args);
+    });
+    co_return co_await call11;
+}
+
+QCoro::Task<ExecResult> WriteContext::execute(QString sql, QVariantList args) {
+    auto txn = requireOpen(m_txn);
+    OnWorker<ExecResult> call12(*txn->d->writer, [sql, args](Connection& c) {
+        c.requireTransaction();
+        return c.run(sql, args);
+    });
+    co_return co_await call12;
+}
+
+// --- Upload queue ---
+
+QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::getNextCrudTransaction() {
+    SyncDatabase* self = this;
+    OnWorker<std::optional<CrudTransaction>> call13(d->reader(), [self](Connection& c) {
+        std::optional<CrudTransaction> tx;
+        c.forEach(QStringLiteral("SELECT id, tx_id, op, tbl, row_id, data FROM _ts_crud ORDER BY id"), {},
+                  [&](const Row& r) {
+                      const qint64 txId = r.value(1).toLongLong();
+                      if (!tx) {
+                          tx.emplace();
+                          tx->transactionId = txId;
+                          tx->m_db = self;
+                      } else if (txId != tx->transactionId) {
+                          return false;
+                      }
+                      CrudEntry e;
+                      e.clientId = r.value(0).toLongLong();
+                      e.transactionId = txId;
+                      const QString op = r.value(2).toString();
+                      e.op = op == QLatin1String("PUT")     ? CrudOp::Put
+                             : op == QLatin1String("PATCH") ? CrudOp::Patch
+                                                            : CrudOp::Delete;
+                      e.table = r.value(3).toString();
+                      e.id = r.value(4).toString();
+                      if (!r.value(5).isNull()) {
+                          Row data;
+                          for (const Row& kv : c.query(QStringLiteral("SELECT key, value FROM json_each(?)"),
+                                                       {r.value(5).toString()}))
+                              data.append(kv.value(0).toString(), kv.value(1));
+                          e.opData = std::move(data);
+                      }
+                      tx->entries.append(std::move(e));
+                      return true;
+                  });
+        return tx;
+    });
+    co_return co_await call13;
+}
+
+QCoro::Task<void> CrudTransaction::complete() const {
+    if (!m_db || entries.isEmpty())
+        throw DatabaseError(SQLITE_MISUSE, "This transaction did not come from a database's upload queue");
+    SyncDatabase* db = m_db;
+    const qint64 last = entries.last().clientId;
+    co_await db->completeCrudUpTo(last);
+}
+
+QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
+    Private::checkNotInsideBody();
+    auto guard = co_await d->lock.acquire();
+    OnWorker<void> call14(*d->writer, [lastClientId](Connection& c) {
+        c.begin();
+        try {
+            c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
+            c.run(QStringLiteral("UPDATE _ts_kv SET value = ? WHERE key = 'write_target'"),
+                  {detail::kUnconfirmedTarget});
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+        c.commit();  // internal tables only: no change event
+    });
+    co_await call14;
+}
+
+// --- Sync service ---
+
+QCoro::Task<void> SyncDatabase::connect(std::shared_ptr<Connector> connector) {
+    (void)connector;
+    throw DatabaseError(SQLITE_MISUSE, "Connecting to the sync service is not implemented yet");
+    co_return;
+}
+
+QCoro::Task<void> SyncDatabase::disconnect() {
+    // No sync loop runs yet, so there is nothing to stop and no status event to send.
+    co_return;
+}
+
+QCoro::Task<void> SyncDatabase::disconnectAndClear() {
+    co_await disconnect();
+    Private::checkNotInsideBody();
+    auto guard = co_await d->lock.acquire();
+    Private* dd = d.get();
+    const QStringList statements = detail::clearStatements(d->schema);
+    const QStringList tables = d->schema.tableNames();
+    OnWorker<void> call15(*d->writer, [dd, statements, tables](Connection& c) {
+        c.begin();
+        c.writer().recording = false;
+        try {
+            for (const QString& sql : statements) c.run(sql);
+        } catch (...) {
+            c.writer().recording = true;
+            c.rollback();
+            throw;
+        }
+        c.writer().recording = true;
+        c.commit();
+        // A clear names every table, whether or not it held rows.
+        dd->postChanges(QSet<QString>(tables.begin(), tables.end()));
+    });
+    co_await call15;
+    d->status.hasSynced = false;
+    d->status.lastSyncedAt.reset();
+}
+
+SyncStatus SyncDatabase::currentStatus() const {
+    return d->status;
+}
+
+}  // namespace tamrivel::syncdb
