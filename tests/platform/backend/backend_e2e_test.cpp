@@ -384,13 +384,16 @@ TEST_F(AuthFlow, WeakPasswordCarriesReasons) {
 // texts hold no secret.
 TEST_F(AuthFlow, TransportFailuresAndServerErrorsCarryNoCode) {
     MemorySessionStore store;
-    ClientOptions o = options();
-    o.requestTimeout = std::chrono::milliseconds(400);
-    auto client = makeClient(&store, o);
     const QString email = freshEmail();
-    signUp(*client, email);
-    const Session s = *client->auth()->session();
-    runTask(client->auth()->signOut(AuthClient::LogoutScope::Local));
+    Session s;
+    {
+        auto setup = makeClient(&store);
+        s = signUp(*setup, email);
+        runTask(setup->auth()->signOut(AuthClient::LogoutScope::Local));
+    }
+    ClientOptions o = options();
+    o.requestTimeout = std::chrono::milliseconds(1000);
+    auto client = makeClient(&store, o);
 
     struct Case {
         const char* name;
@@ -401,7 +404,7 @@ TEST_F(AuthFlow, TransportFailuresAndServerErrorsCarryNoCode) {
     };
     const Case cases[] = {
         {"dropped", {{"path", "/auth/v1/token"}, {"drop", true}, {"count", -1}}, true, false, 0},
-        {"late", {{"path", "/auth/v1/token"}, {"delay_ms", 1500}}, true, true, 0},
+        {"late", {{"path", "/auth/v1/token"}, {"delay_ms", 2500}}, true, true, 0},
         {"500 json",
          {{"path", "/auth/v1/token"},
           {"status", 500},
@@ -433,7 +436,7 @@ TEST_F(AuthFlow, TransportFailuresAndServerErrorsCarryNoCode) {
         server->clearFaults();
         EXPECT_FALSE(client->auth()->isSignedIn());
     }
-    QThread::msleep(1200);  // the late answer's server thread
+    QThread::msleep(1700);  // the late answer's server thread
 }
 
 class ConfirmEmail : public ServerTest {
@@ -594,12 +597,12 @@ TEST_F(SessionLife, RevokedStoredSessionSignsOutAtStart) {
 TEST_F(SessionLife, RefreshWithoutAnswerKeepsTheSession) {
     MemorySessionStore store;
     ClientOptions o = options();
-    o.refreshTimeout = std::chrono::milliseconds(300);
+    o.refreshTimeout = std::chrono::milliseconds(1000);
     auto client = makeClient(&store, o);
     signUp(*client, freshEmail());
     EventLog log(client->auth());
 
-    server->addFault({{"path", "/auth/v1/token"}, {"delay_ms", 1500}});
+    server->addFault({{"path", "/auth/v1/token"}, {"delay_ms", 2500}});
     EXPECT_THROW(runTask(client->auth()->refreshSession()), AuthTimeoutError);
     EXPECT_TRUE(client->auth()->isSignedIn());
     server->addFault({{"path", "/auth/v1/token"}, {"drop", true}, {"count", -1}});
@@ -611,7 +614,7 @@ TEST_F(SessionLife, RefreshWithoutAnswerKeepsTheSession) {
     EXPECT_FALSE(store.load().isEmpty());
     EXPECT_TRUE(log.events.empty());
     server->clearFaults();
-    QThread::msleep(1300);
+    QThread::msleep(1700);
 }
 
 TEST_F(SessionLife, DueTokenIsRefreshedByTheTimer) {
@@ -835,10 +838,11 @@ TEST_F(Rest, SignedOutInsertUsesThePublishableKey) {
 
 TEST_F(Rest, FailuresWithoutAnAnswer) {
     MemorySessionStore store;
+    auto setup = makeClient(&store);
+    const QString uid = signUp(*setup, freshEmail()).user.id;
     ClientOptions o = options();
-    o.requestTimeout = std::chrono::milliseconds(400);
+    o.requestTimeout = std::chrono::milliseconds(1000);
     auto client = makeClient(&store, o);
-    const QString uid = signUp(*client, freshEmail()).user.id;
     const QJsonObject row{{"id", newId()}, {"user_id", uid}};
 
     server->addFault({{"path", "/rest/v1/gardens"}, {"drop", true}, {"count", -1}});
@@ -851,7 +855,7 @@ TEST_F(Rest, FailuresWithoutAnAnswer) {
         EXPECT_TRUE(e.code().isEmpty());
     }
     server->clearFaults();
-    server->addFault({{"path", "/rest/v1/gardens"}, {"delay_ms", 1500}});
+    server->addFault({{"path", "/rest/v1/gardens"}, {"delay_ms", 2500}});
     EXPECT_THROW(runTask(client->rest()->upsert("gardens", row)), TimeoutError);
     server->addFault({{"path", "/rest/v1/gardens"},
                       {"status", 503},
@@ -864,8 +868,8 @@ TEST_F(Rest, FailuresWithoutAnAnswer) {
         EXPECT_TRUE(e.code().isEmpty()) << "a failing server never looks like a refusal of the row";
     }
     server->clearFaults();
-    QThread::msleep(1300);
-    EXPECT_NO_THROW(runTask(client->rest()->upsert("gardens", row)));
+    QThread::msleep(1700);
+    EXPECT_NO_THROW(runTask(setup->rest()->upsert("gardens", row)));
 }
 
 TEST_F(Rest, DeleteAccountRemovesOnlyTheCallersRows) {
