@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
