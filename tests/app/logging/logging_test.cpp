@@ -307,6 +307,11 @@ QCoro::Task<int> failsAfterAWait(bool* ran) {
     throw std::runtime_error("network down");
 }
 
+QCoro::Task<> failsAtOnce() {
+    throw std::runtime_error("bad row");
+    co_return;
+}
+
 QCoro::Task<> succeeds(bool* ran) {
     *ran = true;
     co_return;
@@ -319,6 +324,7 @@ TEST(Detached, AFailureIsLoggedWithWhatFailed) {
     StderrCapture capture;
     detached(failsAfterAWait(&failedRan), "Ensure default garden");
     detached(succeeds(&okRan), "Nothing to report");
+    detached(failsAtOnce(), "Load gardens");
     // The failing task is still waiting: nothing is logged yet, and it runs to its
     // end although nobody holds it.
     for (int i = 0; i < 50 && !failedRan; ++i) {
@@ -329,6 +335,8 @@ TEST(Detached, AFailureIsLoggedWithWhatFailed) {
     EXPECT_TRUE(failedRan);
     EXPECT_TRUE(okRan);
     EXPECT_TRUE(out.contains("[WARNING] Ensure default garden failed\n  error: network down\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("[WARNING] Load gardens failed\n  error: bad row\n"))
         << out.toStdString();
     EXPECT_FALSE(out.contains("Nothing to report"));
 }
