@@ -171,6 +171,9 @@ int runnerMain(int argc, char** argv) {
         return 1;
     }
 
+    // Destroyed already inside the entry point: there is nothing left to run.
+    if (!window) return 0;
+
     const int code = application->exec();
     // The loop has ended: destroying the window now must not ask for a second exit.
     QObject::disconnect(quitOnDestroy);

@@ -126,9 +126,17 @@ TEST(RunnerLifecycle, CloseRequestAloneDoesNotEndTheProgram) {
     const QString winId = started->value("winId").toString();
     ASSERT_TRUE(waitUntil([&] { return windowInfo(winId).mapState == "IsViewable"; }));
 
-    ASSERT_TRUE(sendCloseRequest(winId));
+    // A synthetic client message is now and then lost under load; send it again until
+    // the window has seen one.
+    bool closing = false;
+    for (int attempt = 0; attempt < 5 && !closing; ++attempt) {
+        ASSERT_TRUE(sendCloseRequest(winId));
+        closing = waitForEvent(log, "closing", {}, 1500).has_value();
+    }
+    ASSERT_TRUE(closing) << "the close request reached the window";
     // The window goes (the fixture does not keep it), the program stays.
-    EXPECT_TRUE(waitUntil([&] { return windowInfo(winId).mapState != "IsViewable"; }));
+    EXPECT_TRUE(waitUntil([&] { return windowInfo(winId).mapState != "IsViewable"; }))
+        << windowInfo(winId).mapState.toStdString();
     waitUntil([] { return false; }, 400);
     EXPECT_TRUE(runner.running());
 
