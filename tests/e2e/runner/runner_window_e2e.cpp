@@ -1,6 +1,6 @@
 // The main window on a real X server: its place and size in device pixels at the
 // server's DPI (Xft.dpi), and that it stays unmapped until the app has placed its root
-// view. Run once at 96 and once at 144 DPI.
+// view. Run at 96, 120 and 144 DPI.
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -51,7 +51,8 @@ TEST_F(RunnerWindow, OpensAtItsPlaceAndSizeInDevicePixels) {
     ASSERT_TRUE(waitUntil([&] { return windowInfo(winId).mapState == "IsViewable"; }));
 
     const WindowInfo info = windowInfo(winId);
-    // 10, 10 and 800 x 600 logical pixels: 15, 15 and 1200 x 900 at 144 DPI.
+    // 10, 10 and 800 x 600 logical pixels: 15, 15 and 1200 x 900 at 144 DPI; at 120 DPI
+    // Qt rounds the position's 12.5 to 13.
     EXPECT_EQ(info.x, std::lround(10 * scale()));
     EXPECT_EQ(info.y, std::lround(10 * scale()));
     EXPECT_EQ(info.width, std::lround(800 * scale()));
