@@ -96,7 +96,10 @@ protected:
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(size, 'x'));
-        if (mtime.isValid()) f.setFileTime(mtime, QFileDevice::FileModificationTime);
+        f.flush();  // a later flush would move the modification time again
+        if (mtime.isValid()) {
+            ASSERT_TRUE(f.setFileTime(mtime, QFileDevice::FileModificationTime));
+        }
     }
     QStringList rotatedFiles() const {
         QStringList files = QDir(folder()).entryList(QDir::Files, QDir::Name);
@@ -197,17 +200,17 @@ TEST_F(FileLogTest, PeriodicCheckRotatesAndKeepsTheFiveNewest) {
     out->start();
     EXPECT_EQ(rotatedFiles().size(), 6) << "nothing is deleted without a rotation";
 
-    QFile f(latest());
     for (int i = 0; i < 600; ++i) log->info(QString(1000, QLatin1Char('y')));
     out->writeBuffer();
     ASSERT_GT(QFileInfo(latest()).size(), FileLogOutput::kRotateAboveBytes);
     now = at(10, 0, 0, 1, 0);
     out->checkSize();  // the 60-second check
 
-    EXPECT_EQ(
-        rotatedFiles(),
-        QStringList({"2026-02-03-00-00-00-000.log", "2026-02-04-00-00-00-000.log",
-                     "2026-02-05-00-00-00-000.log", "2026-03-05-10-00-00-001.log", "notes.txt"}));
+    // The two oldest by modification time go, whatever their names say.
+    EXPECT_EQ(rotatedFiles(),
+              QStringList({"2026-01-01-00-00-00-000.log", "2026-02-03-00-00-00-000.log",
+                           "2026-02-04-00-00-00-000.log", "2026-02-05-00-00-00-000.log",
+                           "2026-03-05-10-00-00-001.log"}));
     EXPECT_EQ(QFileInfo(latest()).size(), 0);
     log->warning("fresh");
     EXPECT_EQ(read(latest()), "2026-03-05T10:00:00.001000 [WARNING] fresh\n");
