@@ -43,9 +43,10 @@ std::optional<Brightness> brightnessFromColorScheme(const QVariant& value) {
     return inner.toLongLong() == 1 ? Brightness::Dark : Brightness::Light;
 }
 
-Brightness brightnessAfterReadReply(Brightness current, const QDBusMessage& reply) {
+std::optional<Brightness> brightnessAfterReadReply(std::optional<Brightness> current, const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return current;
-    return brightnessFromColorScheme(reply.arguments().constFirst()).value_or(current);
+    if (auto brightness = brightnessFromColorScheme(reply.arguments().constFirst())) return brightness;
+    return current;
 }
 
 AppearanceWatcher::AppearanceWatcher(const QDBusConnection& bus, QObject* parent)
@@ -59,7 +60,8 @@ AppearanceWatcher::AppearanceWatcher(const QDBusConnection& bus, QObject* parent
 
 void AppearanceWatcher::readNow(int timeoutMs) {
     if (!m_bus.isConnected()) return;
-    update(brightnessAfterReadReply(m_brightness, m_bus.call(readCall(), QDBus::Block, timeoutMs)));
+    if (auto brightness = brightnessAfterReadReply(m_brightness, m_bus.call(readCall(), QDBus::Block, timeoutMs)))
+        update(*brightness);
 }
 
 void AppearanceWatcher::readLater() {
@@ -69,7 +71,7 @@ void AppearanceWatcher::readLater() {
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, generation] {
         pending->deleteLater();
         if (generation != m_generation) return;
-        update(brightnessAfterReadReply(m_brightness, pending->reply()));
+        if (auto brightness = brightnessAfterReadReply(m_brightness, pending->reply())) update(*brightness);
     });
 }
 

@@ -23,22 +23,26 @@ using host::Brightness;
 // wrapped in any number of D-Bus variants. Not a number at all: no answer.
 std::optional<Brightness> brightnessFromColorScheme(const QVariant& value);
 
-// The brightness after a reply to the portal's Read: unchanged on an error reply or a
-// reply without a usable value.
-Brightness brightnessAfterReadReply(Brightness current, const QDBusMessage& reply);
+// The brightness after a reply to the portal's Read: `current` (known or not yet) on an
+// error reply or a reply without a usable value.
+std::optional<Brightness> brightnessAfterReadReply(std::optional<Brightness> current, const QDBusMessage& reply);
 
 class AppearanceWatcher : public QObject {
     Q_OBJECT
 public:
     explicit AppearanceWatcher(const QDBusConnection& bus, QObject* parent = nullptr);
 
-    Brightness brightness() const { return m_brightness; }
+    // Light until the portal has answered.
+    Brightness brightness() const { return m_brightness.value_or(Brightness::Light); }
+    // Whether the portal has told the preference yet.
+    bool known() const { return m_brightness.has_value(); }
 
     // Asks the portal once and waits at most `timeoutMs` for the answer, so the app
     // starts with the right brightness. Later changes arrive by signal.
     void readNow(int timeoutMs);
 
 signals:
+    // Also when the first answer arrives, even if it is light.
     void brightnessChanged(tamrivel::host::Brightness brightness);
 
 private slots:
@@ -50,7 +54,7 @@ private:
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher = nullptr;
-    Brightness m_brightness = Brightness::Light;
+    std::optional<Brightness> m_brightness;
     // Raised by every change signal; a Read answer from before the newest signal is stale.
     quint64 m_generation = 0;
 };

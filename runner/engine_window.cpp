@@ -50,7 +50,7 @@ void EngineWindow::setFrameBrightness(host::Brightness brightness) {
 }
 
 void EngineWindow::applyFrameBrightness() {
-    if (handle()) setGtkThemeVariant(winId(), m_brightness);
+    if (handle() && m_brightness) setGtkThemeVariant(winId(), *m_brightness);
 }
 
 bool EngineWindow::event(QEvent* event) {

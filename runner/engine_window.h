@@ -5,6 +5,7 @@
 // manager to draw (_GTK_THEME_VARIANT on X11).
 
 #include <QQuickView>
+#include <optional>
 
 #include "host_api/host.h"
 
@@ -21,8 +22,8 @@ public:
     // on `screen`. False when no native window or no engine could be made.
     bool createHidden(const QString& title, const QRect& geometry, QScreen* screen);
 
+    // Until this is called the frame carries no variant (the window manager's default).
     void setFrameBrightness(host::Brightness brightness);
-    host::Brightness frameBrightness() const { return m_brightness; }
 
 protected:
     bool event(QEvent* event) override;
@@ -30,7 +31,7 @@ protected:
 private:
     void applyFrameBrightness();
 
-    host::Brightness m_brightness = host::Brightness::Light;
+    std::optional<host::Brightness> m_brightness;
 };
 
 // Sets _GTK_THEME_VARIANT ("dark" or "light", UTF8_STRING) on an X11 window. Does

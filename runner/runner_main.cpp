@@ -125,7 +125,8 @@ int runnerMain(int argc, char** argv) {
     appearance.readNow(kAppearanceTimeoutMs);
 
     QPointer<EngineWindow> window = new EngineWindow();
-    window->setFrameBrightness(appearance.brightness());
+    // Without an answer from the desktop the frame keeps the window manager's default.
+    if (appearance.known()) window->setFrameBrightness(appearance.brightness());
     if (!window->createHidden(QString::fromLatin1(kWindowTitle), kWindowGeometry,
                               screenNearest(kWindowGeometry.topLeft()))) {
         fail(QStringLiteral("cannot create the window"));

@@ -185,9 +185,9 @@ TEST(RunnerAppearance, ColorSchemeValueGivesBrightness) {
 TEST(RunnerAppearance, ReadReplyChangesBrightnessOnlyWhenItCarriesAValue) {
     struct Case {
         const char* what;
-        Brightness current;
+        std::optional<Brightness> current;
         QDBusMessage reply;
-        Brightness expected;
+        std::optional<Brightness> expected;
     };
     const QDBusMessage error = QDBusMessage::createError("org.freedesktop.portal.Error.NotFound", "no such key");
     const Case cases[] = {
@@ -201,6 +201,8 @@ TEST(RunnerAppearance, ReadReplyChangesBrightnessOnlyWhenItCarriesAValue) {
         {"malformed value keeps dark", Brightness::Dark, readReply(wrapped(QStringLiteral("x"), 2)),
          Brightness::Dark},
         {"no reply at all keeps dark", Brightness::Dark, QDBusMessage(), Brightness::Dark},
+        {"first answer: light", std::nullopt, readReply(wrapped(0u, 2)), Brightness::Light},
+        {"error before any answer: still unknown", std::nullopt, error, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(brightnessAfterReadReply(c.current, c.reply), c.expected) << c.what;
 }

@@ -104,11 +104,17 @@ TEST_F(RunnerAppearance, PortalAppearingLaterIsReadAndErrorsChangeNothing) {
     const auto started = startRecorder();
     ASSERT_TRUE(started) << runner.standardError().toStdString();
     EXPECT_EQ(started->value("brightness").toString(), "light") << "no portal: light";
-    EXPECT_TRUE(waitForBrightness({}, "\"light\""));
+    EXPECT_EQ(windowProperty(winId, "_GTK_THEME_VARIANT"), "") << "no answer: the window manager's default";
 
-    auto portal = std::make_unique<FakePortal>(QStringList{"--scheme=1"});
+    // Its first answer reaches the frame even when it is light, which the app has already.
+    auto portal = std::make_unique<FakePortal>(QStringList{"--scheme=2"});
     ASSERT_TRUE(portal->ready());
-    EXPECT_TRUE(waitForBrightness({"dark"}, "\"dark\"")) << "read when it appeared on the bus";
+    EXPECT_TRUE(waitForBrightness({}, "\"light\"")) << "read when it appeared on the bus";
+
+    portal.reset();
+    portal = std::make_unique<FakePortal>(QStringList{"--scheme=1"});
+    ASSERT_TRUE(portal->ready());
+    EXPECT_TRUE(waitForBrightness({"dark"}, "\"dark\"")) << "read again when it came back";
 
     // A portal that answers with errors leaves the brightness as it was.
     portal.reset();
