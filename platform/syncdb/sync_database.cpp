@@ -144,7 +144,9 @@ Row requireRow(std::optional<Row> row) {
 }  // namespace
 
 QCoro::Task<Row> SyncDatabase::get(QString sql, QVariantList args) {
-    co_return requireRow(co_await getOptional(std::move(sql), std::move(args)));
+    auto task = getOptional(std::move(sql), std::move(args));
+    std::optional<Row> row = co_await std::move(task);
+    co_return requireRow(std::move(row));
 }
 
 QCoro::Task<std::optional<Row>> SyncDatabase::getOptional(QString sql, QVariantList args) {
@@ -223,7 +225,9 @@ QCoro::Task<Rows> WriteContext::getAll(QString sql, QVariantList args) {
 }
 
 QCoro::Task<Row> WriteContext::get(QString sql, QVariantList args) {
-    co_return requireRow(co_await getOptional(std::move(sql), std::move(args)));
+    auto task = getOptional(std::move(sql), std::move(args));
+    std::optional<Row> row = co_await std::move(task);
+    co_return requireRow(std::move(row));
 }
 
 QCoro::Task<std::optional<Row>> WriteContext::getOptional(QString sql, QVariantList args) {
@@ -289,7 +293,8 @@ QCoro::Task<void> CrudTransaction::complete() const {
         throw DatabaseError(SQLITE_MISUSE, "This transaction did not come from a database's upload queue");
     SyncDatabase* db = m_db;
     const qint64 last = entries.last().clientId;
-    co_await db->completeCrudUpTo(last);
+    auto task = db->completeCrudUpTo(last);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
@@ -324,7 +329,8 @@ QCoro::Task<void> SyncDatabase::disconnect() {
 }
 
 QCoro::Task<void> SyncDatabase::disconnectAndClear() {
-    co_await disconnect();
+    auto stopping = disconnect();
+    co_await std::move(stopping);
     Private::checkNotInsideBody();
     auto guard = co_await d->lock.acquire();
     Private* dd = d.get();

@@ -133,7 +133,9 @@ auto SyncDatabase::writeTransaction(Fn fn) -> std::invoke_result_t<Fn&, WriteCon
     using TaskType = std::invoke_result_t<Fn&, WriteContext&>;
     using R = typename detail::TaskResult<TaskType>::type;
 
-    auto txn = co_await beginWriteTransaction();
+    // Tasks stay in named locals: GCC 12 mishandles temporaries in co_await expressions.
+    auto beginning = beginWriteTransaction();
+    auto txn = co_await std::move(beginning);
     WriteContext ctx(txn);
     std::exception_ptr error;
     if constexpr (std::is_void_v<R>) {
@@ -146,7 +148,8 @@ auto SyncDatabase::writeTransaction(Fn fn) -> std::invoke_result_t<Fn&, WriteCon
         } catch (...) {
             error = std::current_exception();
         }
-        co_await finishWriteTransaction(std::move(txn), error);
+        auto finishing = finishWriteTransaction(std::move(txn), error);
+        co_await std::move(finishing);
     } else {
         std::optional<R> result;
         try {
@@ -158,7 +161,8 @@ auto SyncDatabase::writeTransaction(Fn fn) -> std::invoke_result_t<Fn&, WriteCon
         } catch (...) {
             error = std::current_exception();
         }
-        co_await finishWriteTransaction(std::move(txn), error);
+        auto finishing = finishWriteTransaction(std::move(txn), error);
+        co_await std::move(finishing);
         co_return std::move(*result);
     }
 }

@@ -25,6 +25,12 @@ void Row::append(const QString& name, const QVariant& value) {
     m_values.append(value);
 }
 
+QVariantMap Row::toVariantMap() const {
+    QVariantMap map;
+    for (qsizetype i = m_names.size() - 1; i >= 0; --i) map.insert(m_names.at(i), m_values.at(i));
+    return map;
+}
+
 const Table* Schema::table(const QString& name) const {
     for (const Table& t : tables) {
         if (t.name == name) return &t;

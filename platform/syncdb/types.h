@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <QCoroTask>
 
@@ -70,6 +71,10 @@ public:
 
     const QStringList& columnNames() const { return m_names; }
     const QVariantList& values() const { return m_values; }
+
+    // A plain name -> value map (order lost; the first of repeated names wins).
+    QVariantMap toVariantMap() const;
+    operator QVariantMap() const { return toVariantMap(); }
 
     bool operator==(const Row& other) const = default;
 

@@ -1,0 +1,171 @@
+#pragma once
+
+// The app's one encrypted database and the small executor every repository and store
+// writes its statements on. SQL is built from a table name, an ordered value map and
+// a WHERE text; values are always bound to "?" placeholders. Table names, column names
+// and WHERE/ORDER BY texts are the app's own constant SQL, never user input.
+//
+// Note for callers: GCC 12 cannot build a braced argument list ({a, b}) inside a
+// coroutine; put the arguments in a named QVariantList first.
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "models/row.h"
+#include "platform/syncdb/sync_database.h"
+
+namespace tamrivel {
+
+// A row as read: columns in the SELECT's order, lookup by name; converts to a
+// QVariantMap for the records' fromMap.
+using DbRow = syncdb::Row;
+using DbRows = QList<syncdb::Row>;
+
+struct QueryOptions {
+    QStringList columns;  // empty: "*"
+    QString where;
+    QVariantList whereArgs;
+    QString orderBy;
+    std::optional<int> limit;
+    std::optional<int> offset;  // used only with a limit
+};
+
+// One built statement with its arguments in order.
+struct SqlStatement {
+    QString sql;
+    QVariantList args;
+};
+
+// The SQL building rules, shared by every operation.
+namespace sql {
+SqlStatement select(const QString& table, const QueryOptions& options);
+// None for an empty value map; adds "id" = newUuid() at the end when the map has no "id".
+std::optional<SqlStatement> insert(const QString& table, const RowValues& values);
+SqlStatement update(const QString& table, const RowValues& values, const QString& where,
+                    const QVariantList& whereArgs);
+SqlStatement count(const QString& table, const QString& where, const QVariantList& whereArgs);
+SqlStatement remove(const QString& table, const QString& where, const QVariantList& whereArgs);
+}  // namespace sql
+
+// Base of AppDb and AppTxn: the same operations on either the whole database or one
+// write transaction.
+class AppDbExecutorBase {
+public:
+    using Connection = std::variant<std::shared_ptr<syncdb::SyncDatabase>, syncdb::WriteContext>;
+
+    const Connection& connection() const { return m_connection; }
+
+    QCoro::Task<DbRows> rawQuery(QString sql, QVariantList arguments = {}) const;
+    QCoro::Task<DbRows> query(QString table, QueryOptions options = {}) const;
+    QCoro::Task<void> insert(QString table, RowValues values) const;
+    // Counts the rows matching `where` (blank: all), then updates them; returns the count,
+    // also when the values did not change.
+    QCoro::Task<int> update(QString table, RowValues values, QString where, QVariantList whereArgs) const;
+    // "delete": counts, then deletes; returns the count.
+    QCoro::Task<int> remove(QString table, QString where, QVariantList whereArgs) const;
+    QCoro::Task<void> rawUpdate(QString sql, QVariantList arguments = {}) const;
+
+protected:
+    explicit AppDbExecutorBase(Connection connection) : m_connection(std::move(connection)) {}
+
+private:
+    Connection m_connection;
+};
+
+class AppTxn;
+class AppBatch;
+
+// The whole database: each statement on its own (reads on a read connection, writes
+// under the write lock); transactions and batches on `syncDatabase`.
+class AppDb : public AppDbExecutorBase {
+public:
+    explicit AppDb(std::shared_ptr<syncdb::SyncDatabase> database)
+        : AppDbExecutorBase(database), syncDatabase(std::move(database)) {}
+
+    std::shared_ptr<syncdb::SyncDatabase> syncDatabase;
+
+    // Runs action(txn) in one write transaction: commits when it completes, rolls back
+    // when it throws and rethrows the same exception.
+    template <typename Fn>
+    auto transaction(Fn action) const -> std::invoke_result_t<Fn&, AppTxn&>;
+
+    AppBatch batch() const;
+};
+
+// The executor of one write transaction; exists only while the transaction's action runs.
+class AppTxn : public AppDbExecutorBase {
+public:
+    explicit AppTxn(syncdb::WriteContext context) : AppDbExecutorBase(std::move(context)) {}
+};
+
+// Row updates queued and run together in one write transaction.
+class AppBatch {
+public:
+    explicit AppBatch(AppDb db) : appDb(std::move(db)) {}
+
+    AppDb appDb;
+    QList<SqlStatement> operations;
+
+    // Queues an update of one row: WHERE "id = ? AND user_id = ?", whereArgs = {id, userId}.
+    void update(const QString& table, const RowValues& values, const QVariantList& whereArgs);
+    // Takes the queued updates (the batch is empty at once, even if this fails) and runs
+    // them in order in one write transaction; an empty batch runs none.
+    QCoro::Task<void> commit();
+};
+
+// First column of the first row as an integer: none without a row, a column or a value;
+// reals truncated; other values parsed from their text (none when that fails).
+std::optional<qint64> firstIntValue(const DbRows& rows);
+// The same cases give none; otherwise the value as text.
+std::optional<QString> firstStringValue(const DbRows& rows);
+
+// Owner of the opened database for the process.
+class AppDatabase {
+public:
+    static AppDatabase& instance();
+    // The app uses instance(); tests make their own to open more than once.
+    AppDatabase() = default;
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    // The opened database. The first use starts the opening; every later use awaits the
+    // same one, also after it failed.
+    QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> database();
+    QCoro::Task<AppDb> db();
+
+    // The per-user data folder.
+    static QString resolveDatabasesPath();
+
+    static constexpr const char* kFileName = "tamrivel-sync.db";
+
+private:
+    QFuture<std::shared_ptr<syncdb::SyncDatabase>> openFuture();
+    QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> open();
+
+    std::optional<QFuture<std::shared_ptr<syncdb::SyncDatabase>>> m_openFuture;
+};
+
+template <typename Fn>
+auto AppDb::transaction(Fn action) const -> std::invoke_result_t<Fn&, AppTxn&> {
+    using TaskType = std::invoke_result_t<Fn&, AppTxn&>;
+    std::shared_ptr<syncdb::SyncDatabase> database = syncDatabase;
+    auto body = [action = std::move(action)](syncdb::WriteContext& context) mutable -> TaskType {
+        AppTxn txn(context);
+        auto task = action(txn);
+        co_return co_await std::move(task);
+    };
+    auto task = database->writeTransaction(std::move(body));
+    co_return co_await std::move(task);
+}
+
+}  // namespace tamrivel

@@ -1,0 +1,36 @@
+#include "services/powersync/schema.h"
+
+namespace tamrivel {
+
+using syncdb::Column;
+using syncdb::Index;
+using syncdb::Schema;
+using syncdb::Table;
+
+const Schema& tamrivelSchema() {
+    static const Schema schema{{
+        Table{QStringLiteral("gardens"),
+              {Column::text("user_id"), Column::text("name"), Column::integer("accent_color"),
+               Column::text("icon_key"), Column::integer("icon_color"), Column::integer("icon_background"),
+               Column::integer("sessions"), Column::integer("nectar_minutes"), Column::integer("flowers"),
+               Column::integer("created_at"), Column::integer("is_default"), Column::integer("sort_order")},
+              {Index{QStringLiteral("user"), {QStringLiteral("user_id")}}}},
+        Table{QStringLiteral("flowers"),
+              {Column::text("user_id"), Column::text("garden_id"), Column::text("title"),
+               Column::integer("estimated_pomodoros"), Column::integer("completed_pomodoros"),
+               Column::integer("is_completed"), Column::integer("scheduled_date"), Column::integer("sort_order"),
+               Column::integer("created_at")},
+              {Index{QStringLiteral("user"), {QStringLiteral("user_id")}},
+               Index{QStringLiteral("garden"), {QStringLiteral("garden_id")}}}},
+        Table{QStringLiteral("focus_sessions"),
+              {Column::text("user_id"), Column::text("garden_id"), Column::text("flower_id"),
+               Column::integer("started_at"), Column::integer("completed_at"), Column::integer("duration_minutes"),
+               Column::integer("is_completed")},
+              {Index{QStringLiteral("user"), {QStringLiteral("user_id")}},
+               Index{QStringLiteral("completed_at"), {QStringLiteral("completed_at")}}}},
+        Table{QStringLiteral("timer_settings"), {Column::text("key"), Column::text("value")}, {}, true},
+    }};
+    return schema;
+}
+
+}  // namespace tamrivel
