@@ -7,32 +7,11 @@
 #include <limits>
 #include <utility>
 
-#if TAMRIVEL_SYNCDB_HAVE_CRYPT
 #include "platform/crypt/crypt.h"
-#endif
 
 namespace tamrivel::syncdb::detail {
 
 namespace {
-
-// The single place where a connection is opened and keyed.
-int openKeyedConnection(const std::string& path, const std::string& passphrase, int flags, sqlite3** db,
-                        std::string* errorText) {
-#if TAMRIVEL_SYNCDB_HAVE_CRYPT
-    return crypt::openKeyed(path, passphrase, flags, db, errorText);
-#else
-    (void)passphrase;
-    *db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), db, flags, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        *errorText = *db ? sqlite3_errmsg(*db) : sqlite3_errstr(rc);
-        sqlite3_close_v2(*db);
-        *db = nullptr;
-    }
-    return rc;
-#endif
-}
 
 QString errorMessage(sqlite3* db, int rc) {
     const char* msg = db ? sqlite3_errmsg(db) : nullptr;
@@ -218,7 +197,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const QString&
                       SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
     std::string error;
-    const int rc = openKeyedConnection(QFile::encodeName(path).toStdString(), passphrase.toStdString(), flags,
+    const int rc = crypt::openKeyed(QFile::encodeName(path).toStdString(), passphrase.toStdString(), flags,
                                        &db, &error);
     if (rc != SQLITE_OK || !db) {
         if (db) sqlite3_close_v2(db);
@@ -323,11 +302,7 @@ void Connection::fail(int rc, const QString& message) const {
 }
 
 bool encryptionAvailable() {
-#if TAMRIVEL_SYNCDB_HAVE_CRYPT
     return crypt::codecAvailable();
-#else
-    return true;
-#endif
 }
 
 }  // namespace tamrivel::syncdb::detail
