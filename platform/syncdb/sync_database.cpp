@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <functional>
+
 #include <sqlite3.h>
 
 #include "platform/syncdb/connection.h"
@@ -53,6 +55,32 @@ public:
         SyncDatabase* self = q;
         QMetaObject::invokeMethod(
             q, [self, tables = std::move(tables)] { emit self->tablesChanged(tables); }, Qt::QueuedConnection);
+    }
+
+    // A write transaction of the client's own under the write lock, never recorded in the
+    // upload queue: queue bookkeeping and clear now, the download apply and the
+    // write-checkpoint update with the network half. The change event names the app
+    // tables the statements touched plus those `fn` returns.
+    QCoro::Task<void> internalWrite(std::function<QSet<QString>(Connection&)> fn) {
+        checkNotInsideBody();
+        auto guard = co_await lock.acquire();
+        Private* self = this;
+        OnWorker<void> call(*writer, [self, fn](Connection& c) {
+            c.begin();
+            c.writer().recording = false;
+            QSet<QString> named;
+            try {
+                named = fn(c);
+            } catch (...) {
+                c.writer().recording = true;
+                c.rollback();
+                throw;
+            }
+            c.writer().recording = true;
+            QSet<QString> changed = c.commit();
+            self->postChanges(changed.unite(named));
+        });
+        co_await call;
     }
 
     // A write on the database object from inside a transaction body would wait for the
@@ -298,21 +326,12 @@ QCoro::Task<void> CrudTransaction::complete() const {
 }
 
 QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
-    Private::checkNotInsideBody();
-    auto guard = co_await d->lock.acquire();
-    OnWorker<void> call14(*d->writer, [lastClientId](Connection& c) {
-        c.begin();
-        try {
-            c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
-            c.run(QStringLiteral("UPDATE _ts_kv SET value = ? WHERE key = 'write_target'"),
-                  {detail::kUnconfirmedTarget});
-        } catch (...) {
-            c.rollback();
-            throw;
-        }
-        c.commit();  // internal tables only: no change event
+    auto task = d->internalWrite([lastClientId](Connection& c) {
+        c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
+        c.run(QStringLiteral("UPDATE _ts_kv SET value = ? WHERE key = 'write_target'"), {detail::kUnconfirmedTarget});
+        return QSet<QString>();  // internal tables only: no change event
     });
-    co_await call14;
+    co_await std::move(task);
 }
 
 // --- Sync service ---
@@ -331,27 +350,14 @@ QCoro::Task<void> SyncDatabase::disconnect() {
 QCoro::Task<void> SyncDatabase::disconnectAndClear() {
     auto stopping = disconnect();
     co_await std::move(stopping);
-    Private::checkNotInsideBody();
-    auto guard = co_await d->lock.acquire();
-    Private* dd = d.get();
     const QStringList statements = detail::clearStatements(d->schema);
     const QStringList tables = d->schema.tableNames();
-    OnWorker<void> call15(*d->writer, [dd, statements, tables](Connection& c) {
-        c.begin();
-        c.writer().recording = false;
-        try {
-            for (const QString& sql : statements) c.run(sql);
-        } catch (...) {
-            c.writer().recording = true;
-            c.rollback();
-            throw;
-        }
-        c.writer().recording = true;
-        c.commit();
+    auto clearing = d->internalWrite([statements, tables](Connection& c) {
+        for (const QString& sql : statements) c.run(sql);
         // A clear names every table, whether or not it held rows.
-        dd->postChanges(QSet<QString>(tables.begin(), tables.end()));
+        return QSet<QString>(tables.begin(), tables.end());
     });
-    co_await call15;
+    co_await std::move(clearing);
     d->status.hasSynced = false;
     d->status.lastSyncedAt.reset();
 }
