@@ -485,3 +485,25 @@ TEST_F(SyncDbTest, OpenFailuresAreClear) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.read(16).startsWith("SQLite format 3"));
 }
+
+// O2: every connection, read and write, runs with the same settings.
+TEST_F(SyncDbTest, ConnectionsUseTheDatabaseSettings) {
+    auto db = openDb();
+    const QList<std::pair<QString, QVariant>> settings{
+        {"PRAGMA journal_mode", QString("wal")}, {"PRAGMA synchronous", 1LL},
+        {"PRAGMA journal_size_limit", 6291456LL}, {"PRAGMA busy_timeout", 30000LL},
+        {"PRAGMA temp_store", 2LL},  // MEMORY
+        {"PRAGMA page_size", 4096LL},
+    };
+    for (const auto& [pragma, expected] : settings) {
+        SCOPED_TRACE(pragma.toStdString());
+        EXPECT_EQ(all(*db, pragma).first().value(0), expected);
+        const QVariant onWriter = wait(db->writeTransaction([&](WriteContext& ctx) -> QCoro::Task<QVariant> {
+            const Rows rows = co_await ctx.getAll(pragma);
+            co_return rows.first().value(0);
+        }));
+        EXPECT_EQ(onWriter, expected);
+    }
+    // Read connections never write, even when asked to.
+    EXPECT_THROW(wait(db->getAll("INSERT INTO gardens (id) VALUES ('x') RETURNING id")), DatabaseError);
+}
