@@ -38,7 +38,7 @@ public:
     std::unique_ptr<Worker> writer;
     std::vector<std::unique_ptr<Worker>> readers;
     detail::WriteLock lock;
-    SyncStatus status;
+    std::shared_ptr<detail::SyncLoop> loop;
 
     Worker& reader() {
         Worker* best = readers.front().get();
@@ -100,6 +100,11 @@ SyncDatabase::SyncDatabase() : d(std::make_unique<Private>()) {
 }
 
 SyncDatabase::~SyncDatabase() {
+    if (d->loop) {
+        d->loop->statusSink = nullptr;
+        d->loop->stop();
+        d->loop.reset();
+    }
     // Workers finish what was posted, close their connections and join.
     d->readers.clear();
     d->writer.reset();
@@ -135,6 +140,12 @@ QCoro::Task<std::shared_ptr<SyncDatabase>> SyncDatabase::open(QString path, Sche
         w.connection = Connection::open(path, passphrase, Connection::Role::Reader);
     });
     co_await call3;
+
+    d->loop = std::make_shared<detail::SyncLoop>(db.get());
+    SyncDatabase* raw = db.get();
+    d->loop->statusSink = [raw](const SyncStatus& status) { emit raw->statusChanged(status); };
+    QObject::connect(raw, &SyncDatabase::tablesChanged, d->loop.get(),
+                     [loop = d->loop.get()](const QSet<QString>& tables) { loop->onTablesChanged(tables); });
     co_return db;
 }
 
@@ -337,14 +348,31 @@ QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
 // --- Sync service ---
 
 QCoro::Task<void> SyncDatabase::connect(std::shared_ptr<Connector> connector) {
-    (void)connector;
-    throw DatabaseError(SQLITE_MISUSE, "Connecting to the sync service is not implemented yet");
+    if (!connector) throw DatabaseError(SQLITE_MISUSE, "connect() needs a connector");
+    if (!d->writer || !d->loop) throw DatabaseError(SQLITE_MISUSE, "The database is not open");
+    d->loop->start(std::move(connector));
     co_return;
 }
 
 QCoro::Task<void> SyncDatabase::disconnect() {
-    // No sync loop runs yet, so there is nothing to stop and no status event to send.
+    if (d->loop) d->loop->stop();
     co_return;
+}
+
+void SyncDatabase::setRetryDelay(int ms) {
+    d->loop->setRetryDelay(ms);
+}
+
+void SyncDatabase::setTimerFactory(TimerFactory factory) {
+    d->loop->setTimerFactory(std::move(factory));
+}
+
+QCoro::Task<void> SyncDatabase::internalWrite(std::function<void(detail::Connection&)> fn) {
+    auto task = d->internalWrite([fn](Connection& c) {
+        fn(c);
+        return QSet<QString>();
+    });
+    co_await std::move(task);
 }
 
 QCoro::Task<void> SyncDatabase::disconnectAndClear() {
@@ -358,12 +386,11 @@ QCoro::Task<void> SyncDatabase::disconnectAndClear() {
         return QSet<QString>(tables.begin(), tables.end());
     });
     co_await std::move(clearing);
-    d->status.hasSynced = false;
-    d->status.lastSyncedAt.reset();
+    d->loop->resetSynced();
 }
 
 SyncStatus SyncDatabase::currentStatus() const {
-    return d->status;
+    return d->loop ? d->loop->status() : SyncStatus{};
 }
 
 }  // namespace tamrivel::syncdb

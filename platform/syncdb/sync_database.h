@@ -15,17 +15,21 @@
 #include <QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "platform/syncdb/sync_stream.h"
 #include "platform/syncdb/types.h"
 
 namespace tamrivel::syncdb {
 
 namespace detail {
 struct TxnState;
+class Connection;
+class SyncLoop;
 
 // Marks "inside this transaction's body" while its code runs on this thread, so that a
 // write on the database object from there fails at once instead of waiting for the
@@ -100,14 +104,22 @@ public:
     QCoro::Task<std::optional<CrudTransaction>> getNextCrudTransaction();
 
     // --- sync service (network half) ---
-    // Starts the background sync loop. Not available yet: always rejects.
+    // Starts the background sync loop with `connector` (replacing a running one) and
+    // resolves once it runs. hasSynced starts false for every connection.
     QCoro::Task<void> connect(std::shared_ptr<Connector> connector);
-    // Stops the sync loop; resolves at once while disconnected.
+    // Stops the sync loop, its credential request, stream and retry wait; the last
+    // status event (everything false) has been delivered when it resolves, and none
+    // follows until the next connect(). Resolves at once while disconnected.
     QCoro::Task<void> disconnect();
     // disconnect(), then in one write transaction deletes every row of the schema's
     // tables, the whole upload queue and all download state. The database stays usable.
     QCoro::Task<void> disconnectAndClear();
     SyncStatus currentStatus() const;
+
+    // The retry delay between attempts (5 s) and the timers it runs on; tests drive
+    // them by hand. Set before connect().
+    void setRetryDelay(int ms);
+    void setTimerFactory(TimerFactory factory);
 
     class Private;
 
@@ -118,7 +130,12 @@ signals:
 
 private:
     friend class CrudTransaction;
+    friend class detail::SyncLoop;
     SyncDatabase();
+
+    // Runs fn on the write connection in its own transaction under the write lock,
+    // for the download state; the app tables it changes are reported after commit.
+    QCoro::Task<void> internalWrite(std::function<void(detail::Connection&)> fn);
 
     QCoro::Task<std::shared_ptr<detail::TxnState>> beginWriteTransaction();
     QCoro::Task<void> finishWriteTransaction(std::shared_ptr<detail::TxnState> txn,

@@ -1,0 +1,653 @@
+#include "platform/syncdb/sync_stream.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtDebug>
+
+#include <deque>
+
+#include "platform/syncdb/bucket_storage.h"
+#include "platform/syncdb/connection.h"
+#include "platform/syncdb/schema_sql.h"
+#include "platform/syncdb/sync_database.h"
+
+namespace tamrivel::syncdb::detail {
+
+namespace {
+
+// The same head entry is still queued after an upload: the connector did not
+// complete it.
+constexpr const char* kUploadStuck = "Delaying due to previously encountered CRUD item.";
+constexpr int kStreamInactivityMs = 90000;
+constexpr int kRequestTimeoutMs = 30000;
+constexpr int kUploadThrottleMs = 10;
+
+TimerFactory defaultTimers() {
+    return [](int ms, std::function<void()> fn) -> std::function<void()> {
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
+            timer->deleteLater();
+            fn();
+        });
+        timer->start(ms);
+        QPointer<QTimer> guard(timer);
+        return [guard] {
+            if (guard) {
+                guard->stop();
+                guard->deleteLater();
+            }
+        };
+    };
+}
+
+SyncError makeError(const QString& text) {
+    return SyncError{text, std::make_exception_ptr(std::runtime_error(text.toStdString()))};
+}
+
+// A readable text of an error answer of the sync service: its code and description,
+// never the request's headers.
+QString serviceErrorText(const QString& what, int status, const QByteArray& body) {
+    QString detail;
+    const QJsonObject error = QJsonDocument::fromJson(body).object().value(QLatin1String("error")).toObject();
+    const QString code = error.value(QLatin1String("code")).toString();
+    const QString description = error.value(QLatin1String("description")).toString();
+    if (!code.isEmpty()) detail = code;
+    if (!description.isEmpty()) detail += (detail.isEmpty() ? QString() : QStringLiteral(" ")) + description;
+    QString text = QStringLiteral("%1 (HTTP %2)").arg(what).arg(status);
+    if (!detail.isEmpty()) text += QStringLiteral(": ") + detail.left(300);
+    return text;
+}
+
+// Restores queue recording when the apply ends, also by an exception.
+struct RecordingOff {
+    explicit RecordingOff(Connection& c) : c(c) { c.writer().recording = false; }
+    ~RecordingOff() { c.writer().recording = true; }
+    Connection& c;
+};
+
+void setReplyDone(const std::shared_ptr<Wake>& wake) {
+    wake->set();
+}
+
+}  // namespace
+
+void Wake::set() {
+    m_set = true;
+    if (auto h = std::exchange(m_waiter, {})) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+struct SyncLoop::Iteration {
+    Credentials creds;
+    QPointer<QNetworkReply> reply;
+    protocol::LineReader reader;
+    std::deque<QByteArray> lines;
+    QByteArray errorBody;
+    int httpStatus = 0;
+    bool finished = false;
+    bool ended = false;
+    bool immediateRestart = false;
+    bool gotFirstLine = false;
+    bool prefetching = false;
+    std::optional<SyncError> error;
+    std::optional<protocol::Checkpoint> target;
+    Wake wake;
+};
+
+SyncLoop::SyncLoop(SyncDatabase* db) : m_db(db), m_timer(defaultTimers()) {}
+
+SyncLoop::~SyncLoop() {
+    m_active = false;
+    if (m_iteration && m_iteration->reply) m_iteration->reply->abort();
+    for (auto& sleeping : m_sleeps) sleeping.cancel();
+}
+
+QNetworkAccessManager* SyncLoop::nam() {
+    if (!m_nam) {
+        m_nam = new QNetworkAccessManager(this);
+        m_nam->setAutoDeleteReplies(false);
+    }
+    return m_nam;
+}
+
+void SyncLoop::setStatus(const std::function<void(SyncStatus&)>& change, quint64 generation) {
+    if (!current(generation)) return;
+    SyncStatus next = m_status;
+    change(next);
+    if (next == m_status) return;
+    m_status = next;
+    if (statusSink) statusSink(m_status);
+}
+
+void SyncLoop::start(std::shared_ptr<Connector> connector) {
+    stop();
+    m_connector = std::move(connector);
+    m_active = true;
+    const quint64 generation = ++m_generation;
+    m_status.hasSynced = false;
+    m_status.downloadError.reset();
+    m_status.uploadError.reset();
+    m_wantApply = false;
+    m_nextCredentials.reset();
+    run(generation);
+}
+
+void SyncLoop::stop() {
+    if (!m_active) return;
+    m_active = false;
+    if (auto it = std::exchange(m_iteration, nullptr)) {
+        it->ended = true;
+        if (it->reply) it->reply->abort();
+        it->wake.set();
+    }
+    if (m_request) m_request->abort();
+    for (auto& sleeping : std::exchange(m_sleeps, {})) {
+        sleeping.cancel();
+        sleeping.wake->set();
+    }
+    m_wantApply = false;
+    m_nextCredentials.reset();
+    SyncStatus last = m_status;
+    last.connected = last.connecting = last.downloading = last.uploading = false;
+    if (!(last == m_status)) {
+        m_status = last;
+        if (statusSink) statusSink(m_status);
+    }
+    m_status = last;
+}
+
+void SyncLoop::resetSynced() {
+    m_status.hasSynced = false;
+    m_status.lastSyncedAt.reset();
+}
+
+void SyncLoop::onTablesChanged(const QSet<QString>& tables) {
+    if (!m_active || !m_status.connected) return;
+    for (const QString& name : tables) {
+        const Table* t = m_db->schema().table(name);
+        if (t && !t->localOnly) {
+            requestUpload(m_generation);
+            return;
+        }
+    }
+}
+
+void SyncLoop::requestUpload(quint64 generation) {
+    if (!current(generation)) return;
+    if (m_uploadScheduled) return;
+    m_uploadScheduled = true;
+    std::weak_ptr<SyncLoop> weak = weak_from_this();
+    QTimer::singleShot(kUploadThrottleMs, this, [weak, generation] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_uploadScheduled = false;
+        if (self->current(generation) && self->m_status.connected) self->uploadRounds(generation);
+    });
+}
+
+QCoro::Task<void> SyncLoop::sleep(quint64 generation, int ms) {
+    if (!current(generation)) co_return;
+    auto wake = std::make_shared<Wake>();
+    m_sleeps.push_back(Sleeping{wake, m_timer(ms, [wake] { wake->set(); })});
+    co_await *wake;
+    std::erase_if(m_sleeps, [&](const Sleeping& s) { return s.wake == wake; });
+}
+
+void SyncLoop::endIteration(const std::shared_ptr<Iteration>& it, bool immediateRestart) {
+    if (!it || it->ended) return;
+    it->ended = true;
+    it->immediateRestart = immediateRestart;
+    if (it->reply) it->reply->abort();
+    it->wake.set();
+}
+
+QCoro::Task<void> SyncLoop::run(quint64 generation) {
+    auto self = shared_from_this();
+    bool invalidatedForExpiry = false;
+    while (current(generation)) {
+        std::optional<Credentials> creds;
+        if (m_nextCredentials) {
+            creds = std::exchange(m_nextCredentials, std::nullopt);
+        } else {
+            std::optional<SyncError> failure;
+            try {
+                auto fetching = m_connector->fetchCredentials();
+                creds = co_await std::move(fetching);
+            } catch (const std::exception& e) {
+                failure = SyncError{QString::fromUtf8(e.what()), std::current_exception()};
+            } catch (...) {
+                failure = makeError(QStringLiteral("Fetching the sync credentials failed"));
+            }
+            if (!current(generation)) co_return;
+            if (failure) {
+                setStatus([&](SyncStatus& s) {
+                    s.connected = s.connecting = false;
+                    s.downloadError = failure;
+                }, generation);
+                co_await sleep(generation, m_retryDelayMs);
+                continue;
+            }
+        }
+        if (!creds) {
+            setStatus([](SyncStatus& s) { s.connected = s.connecting = false; }, generation);
+            co_await sleep(generation, m_retryDelayMs);
+            continue;
+        }
+        if (creds->expiresAt && *creds->expiresAt <= QDateTime::currentDateTimeUtc() && !invalidatedForExpiry) {
+            // Ask for a fresh token before trying with one that has run out.
+            invalidatedForExpiry = true;
+            m_connector->invalidateCredentials();
+            continue;
+        }
+        invalidatedForExpiry = false;
+
+        setStatus([](SyncStatus& s) { s.connecting = true; }, generation);
+        auto iteration = iterate(generation, *creds);
+        const bool immediate = co_await std::move(iteration);
+        if (!current(generation)) co_return;
+        if (!immediate) co_await sleep(generation, m_retryDelayMs);
+    }
+}
+
+QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
+    auto self = shared_from_this();
+    auto it = std::make_shared<Iteration>();
+    it->creds = creds;
+    m_iteration = it;
+
+    const QString positionsSql = QStringLiteral("SELECT name, last_op FROM _ts_buckets ORDER BY name");
+    Rows positions;
+    try {
+        auto reading = m_db->getAll(positionsSql);
+        positions = co_await std::move(reading);
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        setStatus([&](SyncStatus& s) {
+            s.connected = s.connecting = s.downloading = false;
+            s.downloadError = makeError(text);
+        }, generation);
+        if (m_iteration == it) m_iteration.reset();
+        co_return false;
+    }
+    if (!current(generation) || it->ended) co_return false;
+
+    QJsonArray buckets;
+    for (const Row& r : positions)
+        buckets.append(QJsonObject{{QStringLiteral("name"), r.value(0).toString()},
+                                   {QStringLiteral("after"), QString::number(r.value(1).toLongLong())}});
+    const QJsonObject body{{QStringLiteral("buckets"), buckets},
+                           {QStringLiteral("include_checksum"), true},
+                           {QStringLiteral("raw_data"), true},
+                           {QStringLiteral("client_id"), m_db->clientId()}};
+
+    QNetworkRequest request(creds.endpoint.resolved(QUrl(QStringLiteral("sync/stream"))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", "Token " + creds.token.toUtf8());
+    request.setRawHeader("Accept", "application/x-ndjson");
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setTransferTimeout(kStreamInactivityMs);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    QNetworkReply* reply = nam()->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    it->reply = reply;
+    std::weak_ptr<Iteration> weakIt = it;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this, weakIt, reply, generation] {
+        auto it = weakIt.lock();
+        if (!it || it->httpStatus != 0) return;
+        it->httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (it->httpStatus == 200 && current(generation) && m_iteration == it)
+            setStatus([](SyncStatus& s) {
+                s.connected = true;
+                s.connecting = false;
+            }, generation);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, this, [weakIt, reply] {
+        auto it = weakIt.lock();
+        if (!it || it->ended) return;
+        const QByteArray bytes = reply->readAll();
+        if (it->httpStatus != 200) {
+            if (it->errorBody.size() < 65536) it->errorBody += bytes;
+            return;
+        }
+        try {
+            for (QByteArray& line : it->reader.feed(bytes)) it->lines.push_back(std::move(line));
+        } catch (const std::exception& e) {
+            it->error = makeError(QString::fromUtf8(e.what()));
+            it->ended = true;
+        }
+        it->wake.set();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, weakIt, reply] {
+        reply->deleteLater();
+        auto it = weakIt.lock();
+        if (!it) return;
+        it->finished = true;
+        if (!it->ended) {
+            const QByteArray rest = reply->readAll();
+            if (it->httpStatus == 0) it->httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (it->httpStatus == 200) {
+                try {
+                    for (QByteArray& line : it->reader.feed(rest)) it->lines.push_back(std::move(line));
+                    if (auto last = it->reader.finish()) it->lines.push_back(std::move(*last));
+                } catch (const std::exception& e) {
+                    it->error = makeError(QString::fromUtf8(e.what()));
+                }
+                if (reply->error() != QNetworkReply::NoError && !it->error)
+                    it->error = makeError(QStringLiteral("The sync stream broke off: %1").arg(reply->errorString()));
+            } else if (it->httpStatus != 0) {
+                it->errorBody += rest;
+                if (it->httpStatus == 401) m_connector->invalidateCredentials();
+                it->error = makeError(serviceErrorText(QStringLiteral("The sync service refused the connection"),
+                                                       it->httpStatus, it->errorBody));
+            } else {
+                it->error = makeError(
+                    QStringLiteral("The sync service could not be reached: %1").arg(reply->errorString()));
+            }
+        }
+        it->wake.set();
+    });
+
+    while (current(generation)) {
+        while (!it->lines.empty() && !it->ended && current(generation)) {
+            const QByteArray raw = std::move(it->lines.front());
+            it->lines.pop_front();
+            std::optional<protocol::Line> line;
+            try {
+                line = protocol::parseLine(raw);
+            } catch (const std::exception& e) {
+                it->error = makeError(QString::fromUtf8(e.what()));
+                endIteration(it, false);
+                break;
+            }
+            try {
+                auto handling = handleLine(generation, it, std::move(*line));
+                co_await std::move(handling);
+            } catch (const std::exception& e) {
+                it->error = makeError(QString::fromUtf8(e.what()));
+                endIteration(it, false);
+            }
+        }
+        if (it->ended || (it->finished && it->lines.empty())) break;
+        co_await it->wake;
+    }
+    if (it->reply && !it->finished) {
+        it->ended = true;
+        it->reply->abort();
+    }
+    if (m_iteration == it) m_iteration.reset();
+    if (!current(generation)) co_return false;
+    const std::optional<SyncError> error = it->error;
+    setStatus([&](SyncStatus& s) {
+        s.connected = s.connecting = s.downloading = false;
+        if (error) s.downloadError = error;
+    }, generation);
+    co_return it->immediateRestart && !error;
+}
+
+QCoro::Task<void> SyncLoop::handleLine(quint64 generation, std::shared_ptr<Iteration> it, protocol::Line line) {
+    if (!it->gotFirstLine) {
+        it->gotFirstLine = true;
+        requestUpload(generation);
+    }
+    if (auto* cp = std::get_if<protocol::Checkpoint>(&line)) {
+        it->target = *cp;
+        setStatus([](SyncStatus& s) { s.downloading = true; }, generation);
+        QStringList keep;
+        for (const auto& b : cp->buckets) keep.append(b.bucket);
+        auto writing = m_db->internalWrite([keep](Connection& c) { storage::deleteBucketsExcept(c, keep); });
+        co_await std::move(writing);
+    } else if (auto* diff = std::get_if<protocol::CheckpointDiff>(&line)) {
+        if (!it->target) throw protocol::ProtocolError("checkpoint_diff without a checkpoint");
+        protocol::Checkpoint next = *it->target;
+        next.lastOpId = diff->lastOpId;
+        next.writeCheckpoint = diff->writeCheckpoint;
+        for (const auto& updated : diff->updatedBuckets) {
+            bool replaced = false;
+            for (auto& b : next.buckets) {
+                if (b.bucket == updated.bucket) {
+                    b = updated;
+                    replaced = true;
+                }
+            }
+            if (!replaced) next.buckets.append(updated);
+        }
+        next.buckets.removeIf([&](const protocol::BucketChecksum& b) { return diff->removedBuckets.contains(b.bucket); });
+        it->target = next;
+        setStatus([](SyncStatus& s) { s.downloading = true; }, generation);
+        if (!diff->removedBuckets.isEmpty()) {
+            const QStringList removed = diff->removedBuckets;
+            auto writing = m_db->internalWrite([removed](Connection& c) { storage::deleteBuckets(c, removed); });
+            co_await std::move(writing);
+        }
+    } else if (auto* data = std::get_if<protocol::DataLine>(&line)) {
+        const protocol::DataLine copy = *data;
+        auto writing = m_db->internalWrite([copy](Connection& c) { storage::storeData(c, copy); });
+        co_await std::move(writing);
+    } else if (auto* complete = std::get_if<protocol::CheckpointComplete>(&line)) {
+        if (!it->target) throw protocol::ProtocolError("checkpoint_complete without a checkpoint");
+        it->target->lastOpId = std::max(it->target->lastOpId, complete->lastOpId);
+        auto completing = completeCheckpoint(generation, it);
+        co_await std::move(completing);
+    } else if (auto* expires = std::get_if<protocol::TokenExpiresIn>(&line)) {
+        if (expires->seconds <= 0) {
+            m_connector->invalidateCredentials();
+            endIteration(it, true);
+        } else if (expires->seconds <= 30 && !it->prefetching) {
+            prefetchCredentials(generation, it);
+        }
+        requestUpload(generation);
+    }
+    // partial_checkpoint_complete and unknown lines: nothing to do.
+}
+
+QCoro::Task<void> SyncLoop::completeCheckpoint(quint64 generation, std::shared_ptr<Iteration> it) {
+    const protocol::Checkpoint checkpoint = *it->target;
+    auto failed = std::make_shared<QStringList>();
+    auto applied = std::make_shared<bool>(false);
+    const Schema schema = m_db->schema();
+    auto writing = m_db->internalWrite([checkpoint, failed, applied, schema](Connection& c) {
+        *failed = storage::failedBuckets(c, checkpoint);
+        if (!failed->isEmpty()) {
+            // Their state is wrong somewhere: download them again from the start.
+            storage::deleteBuckets(c, *failed);
+            return;
+        }
+        storage::markCheckpointComplete(c, checkpoint);
+        if (storage::canApply(c)) {
+            RecordingOff off(c);
+            storage::applyRows(c, schema);
+            *applied = true;
+        }
+    });
+    co_await std::move(writing);
+    if (!current(generation)) co_return;
+    if (!failed->isEmpty()) {
+        qWarning("Sync checksum mismatch in %d bucket(s); downloading them again", int(failed->size()));
+        endIteration(it, true);
+        co_return;
+    }
+    if (*applied) {
+        m_wantApply = false;
+        setStatus([](SyncStatus& s) {
+            s.downloading = false;
+            s.downloadError.reset();
+            s.hasSynced = true;
+            s.lastSyncedAt = QDateTime::currentDateTime();
+        }, generation);
+    } else {
+        m_wantApply = true;
+    }
+}
+
+QCoro::Task<bool> SyncLoop::tryApply(quint64 generation) {
+    auto applied = std::make_shared<bool>(false);
+    const Schema schema = m_db->schema();
+    auto writing = m_db->internalWrite([applied, schema](Connection& c) {
+        if (!storage::canApply(c)) return;
+        RecordingOff off(c);
+        storage::applyRows(c, schema);
+        *applied = true;
+    });
+    co_await std::move(writing);
+    if (!current(generation) || !*applied) co_return false;
+    m_wantApply = false;
+    setStatus([](SyncStatus& s) {
+        s.downloading = false;
+        s.downloadError.reset();
+        s.hasSynced = true;
+        s.lastSyncedAt = QDateTime::currentDateTime();
+    }, generation);
+    co_return true;
+}
+
+QCoro::Task<void> SyncLoop::prefetchCredentials(quint64 generation, std::shared_ptr<Iteration> it) {
+    auto self = shared_from_this();
+    it->prefetching = true;
+    std::optional<Credentials> creds;
+    try {
+        m_connector->invalidateCredentials();
+        auto fetching = m_connector->fetchCredentials();
+        creds = co_await std::move(fetching);
+    } catch (...) {
+        co_return;
+    }
+    if (!current(generation) || m_iteration != it || it->ended || !creds) co_return;
+    m_nextCredentials = creds;
+    endIteration(it, true);
+}
+
+QCoro::Task<void> SyncLoop::writeCheckpointStep(quint64 generation, std::shared_ptr<Iteration> it) {
+    if (!it) co_return;
+    const QString sql = QStringLiteral(
+        "SELECT (SELECT value FROM _ts_kv WHERE key = 'write_target'), "
+        "(SELECT seq FROM sqlite_sequence WHERE name = '_ts_crud')");
+    auto reading = m_db->getOptional(sql);
+    const std::optional<Row> row = co_await std::move(reading);
+    if (!row || row->value(0).toLongLong() != kUnconfirmedTarget || row->value(1).isNull()) co_return;
+    const qint64 sequence = row->value(1).toLongLong();
+    if (!current(generation) || it->ended) co_return;
+
+    QUrl url = it->creds.endpoint.resolved(QUrl(QStringLiteral("write-checkpoint2.json")));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), m_db->clientId());
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Token " + it->creds.token.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(kRequestTimeoutMs);
+    QNetworkReply* reply = nam()->get(request);
+    m_request = reply;
+    auto done = std::make_shared<Wake>();
+    QObject::connect(reply, &QNetworkReply::finished, this, [done] { setReplyDone(done); });
+    co_await *done;
+    reply->deleteLater();
+    if (!current(generation)) co_return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    if (status == 401) {
+        m_connector->invalidateCredentials();
+        it->error = makeError(serviceErrorText(QStringLiteral("The sync service refused the write checkpoint request"),
+                                               status, body));
+        endIteration(it, false);
+        co_return;
+    }
+    if (status == 0)
+        throw std::runtime_error(
+            QStringLiteral("The write checkpoint could not be requested: %1").arg(reply->errorString()).toStdString());
+    if (status != 200)
+        throw std::runtime_error(
+            serviceErrorText(QStringLiteral("The write checkpoint request failed"), status, body).toStdString());
+    const QJsonValue value =
+        QJsonDocument::fromJson(body).object().value(QLatin1String("data")).toObject().value(QLatin1String("write_checkpoint"));
+    const qint64 target = protocol::parseOpId(value.isString() ? value.toString() : QString::number(value.toDouble(-1), 'f', 0),
+                                              "write_checkpoint");
+    auto writing = m_db->internalWrite([sequence, target](Connection& c) {
+        // A write that landed meanwhile keeps the target unconfirmed.
+        if (storage::queueEmpty(c) && storage::queueSequence(c) == sequence) storage::setWriteTarget(c, target);
+    });
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
+    if (m_uploadRunning) {
+        m_uploadAgain = true;
+        co_return;
+    }
+    auto self = shared_from_this();
+    m_uploadRunning = true;
+    struct Running {
+        SyncLoop* loop;
+        ~Running() {
+            loop->m_uploadRunning = false;
+            if (loop->m_uploadAgain && loop->m_active) {
+                loop->m_uploadAgain = false;
+                loop->requestUpload(loop->m_generation);
+            }
+        }
+    } running{this};
+
+    const QString headSql = QStringLiteral("SELECT MIN(id) FROM _ts_crud");
+    do {
+        m_uploadAgain = false;
+        while (current(generation) && m_status.connected) {
+            std::optional<SyncError> failure;
+            bool stuck = false;
+            try {
+                auto reading = m_db->getOptional(headSql);
+                const std::optional<Row> head = co_await std::move(reading);
+                const QVariant headId = head ? head->value(0) : QVariant();
+                if (!current(generation)) co_return;
+                if (headId.isNull()) {
+                    auto step = writeCheckpointStep(generation, m_iteration);
+                    co_await std::move(step);
+                    break;
+                }
+                setStatus([](SyncStatus& s) { s.uploading = true; }, generation);
+                auto uploading = m_connector->uploadData(*m_db);
+                co_await std::move(uploading);
+                if (!current(generation)) co_return;
+                setStatus([](SyncStatus& s) { s.uploadError.reset(); }, generation);
+                auto again = m_db->getOptional(headSql);
+                const std::optional<Row> after = co_await std::move(again);
+                if (!current(generation)) co_return;
+                stuck = after && !after->value(0).isNull() && after->value(0).toLongLong() == headId.toLongLong();
+            } catch (const std::exception& e) {
+                failure = SyncError{QString::fromUtf8(e.what()), std::current_exception()};
+            } catch (...) {
+                failure = makeError(QStringLiteral("Uploading local changes failed"));
+            }
+            if (!current(generation)) co_return;
+            if (stuck) {
+                qWarning("%s", kUploadStuck);
+                failure = makeError(QString::fromLatin1(kUploadStuck));
+            }
+            if (failure) {
+                setStatus([&](SyncStatus& s) {
+                    s.uploadError = failure;
+                    s.uploading = false;
+                }, generation);
+                co_await sleep(generation, m_retryDelayMs);
+                continue;
+            }
+        }
+        setStatus([](SyncStatus& s) { s.uploading = false; }, generation);
+        if (current(generation) && m_wantApply) {
+            auto applying = tryApply(generation);
+            co_await std::move(applying);
+        }
+    } while (m_uploadAgain && current(generation));
+}
+
+}  // namespace tamrivel::syncdb::detail
