@@ -1,0 +1,74 @@
+#pragma once
+
+// Everything a focus session talks to besides the clock: the garden repository, the
+// saved running session, the preferences it owns, analytics and the device services.
+// The app installs one environment built on the real services; unit tests install a
+// fake. Device calls (sound, wake lock) may throw; the session catches and logs them.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <optional>
+
+#include "models/active_focus_session.h"
+
+namespace tamrivel::focus {
+
+// The four sound preferences of a session.
+struct SoundChoice {
+    bool alertEnabled = false;
+    QString alertSound = QStringLiteral("Bell");
+    bool whiteNoiseEnabled = false;
+    QString whiteNoise = QStringLiteral("Rain");
+
+    bool operator==(const SoundChoice&) const = default;
+};
+
+class FocusEnvironment {
+public:
+    virtual ~FocusEnvironment() = default;
+
+    // Garden repository.
+    virtual QCoro::Task<void> recordSession(QDateTime completedAt, int durationMinutes,
+                                            std::optional<QString> flowerId,
+                                            std::optional<QString> gardenId,
+                                            QDateTime startedAt) = 0;
+    virtual QCoro::Task<void> recordAbortedSession(std::optional<QString> flowerId,
+                                                   std::optional<QString> gardenId,
+                                                   QDateTime startedAt) = 0;
+
+    // The saved running session.
+    virtual QCoro::Task<void> saveActiveSession(ActiveFocusSession session) = 0;
+    virtual QCoro::Task<void> clearActiveSession() = 0;
+
+    // "focusCount" (0 when missing).
+    virtual QCoro::Task<qint64> readFocusCount() = 0;
+    virtual QCoro::Task<void> writeFocusCount(qint64 count) = 0;
+
+    // The four sound keys; missing ones take the defaults of SoundChoice.
+    virtual QCoro::Task<SoundChoice> loadSoundChoice() = 0;
+    // Writes the four keys one after another.
+    virtual QCoro::Task<void> saveSoundChoice(SoundChoice choice) = 0;
+
+    virtual void logEvent(const QString& name, const QVariantMap& params) = 0;
+
+    virtual void playAlert(const QString& name) = 0;
+    virtual void startNoise(const QString& name) = 0;
+    virtual void stopNoise() = 0;
+    virtual void previewNoise(const QString& name) = 0;
+
+    virtual void acquireWakeLock(const QObject* owner) = 0;
+    virtual void releaseWakeLock(const QObject* owner) = 0;
+
+    // The environment the app installed. Until one is installed every repository and
+    // store call fails with an error and device calls do nothing.
+    static FocusEnvironment& instance();
+    // nullptr puts the unwired default back.
+    static void setInstance(FocusEnvironment* environment);
+};
+
+}  // namespace tamrivel::focus
