@@ -1,0 +1,88 @@
+#pragma once
+
+// The app's C++ singletons and object types as the `Tamrivel` QML module sees them.
+// The objects live in the app's core library; these declarations only register them.
+
+#include <QJSEngine>
+#include <QObject>
+#include <QQmlEngine>
+
+#include "l10n/texts.h"
+#include "theme/theme.h"
+#include "utils/keyed_list_model.h"
+#include "utils/navigator.h"
+#include "utils/notice_host.h"
+
+namespace tamrivel::qml {
+
+template <typename T>
+T* cppOwned(T* object) {
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+}
+
+struct ThemeForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::Theme)
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+public:
+    static tamrivel::Theme* create(QQmlEngine*, QJSEngine*) { return cppOwned(&tamrivel::Theme::instance()); }
+};
+
+struct TextsForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::Texts)
+    QML_NAMED_ELEMENT(AppTexts)
+    QML_SINGLETON
+public:
+    static tamrivel::Texts* create(QQmlEngine*, QJSEngine*) { return cppOwned(&tamrivel::Texts::instance()); }
+};
+
+struct NavigatorForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::Navigator)
+    QML_NAMED_ELEMENT(Navigator)
+    QML_SINGLETON
+public:
+    static tamrivel::Navigator* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&tamrivel::Navigator::instance());
+    }
+};
+
+struct NoticesForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::NoticeHost)
+    QML_NAMED_ELEMENT(Notices)
+    QML_SINGLETON
+public:
+    static tamrivel::NoticeHost* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&tamrivel::NoticeHost::instance());
+    }
+};
+
+struct ColorSchemeForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::ColorScheme)
+    QML_ANONYMOUS
+};
+
+struct TypographyForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::Typography)
+    QML_ANONYMOUS
+};
+
+struct TextStyleForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::TextStyle)
+    QML_ANONYMOUS
+};
+
+struct KeyedListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::KeyedListModel)
+    QML_ANONYMOUS
+};
+
+}  // namespace tamrivel::qml

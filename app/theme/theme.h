@@ -1,0 +1,61 @@
+#pragma once
+
+// The app-wide theme: which scheme is in effect (`isDark`), its colours and the text
+// theme. The mode comes from the "theme_mode" setting; in "system" mode `isDark`
+// follows the platform's brightness, including its later changes.
+// QML: the singleton `Theme` (Theme.isDark, Theme.colors.primary,
+// Theme.typography.bodyMedium.font, Theme.fontFamily, Theme.monoFontFamily).
+
+#include <QObject>
+#include <QString>
+
+#include "host_api/host.h"
+#include "services/settings/settings_values.h"
+#include "theme/color_scheme.h"
+#include "theme/typography.h"
+
+namespace tamrivel {
+
+class Theme : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isDark READ isDark NOTIFY isDarkChanged)
+    Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
+    Q_PROPERTY(tamrivel::ColorScheme* colors READ colors NOTIFY isDarkChanged)
+    Q_PROPERTY(tamrivel::Typography* typography READ typography CONSTANT)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString monoFontFamily READ monoFontFamily CONSTANT)
+    Q_PROPERTY(QString cjkFontFamily READ cjkFontFamily CONSTANT)
+
+public:
+    static Theme& instance();
+
+    bool isDark() const;
+    settings::ThemeMode mode() const { return m_mode; }
+    QString modeText() const { return settings::themeModeText(m_mode); }
+    host::Brightness platformBrightness() const { return m_platform; }
+    ColorScheme* colors() const;
+    Typography* typography() const { return &Typography::instance(); }
+    QString fontFamily() const { return QString::fromLatin1(kFontFamily); }
+    QString monoFontFamily() const { return QString::fromLatin1(kMonoFontFamily); }
+    QString cjkFontFamily() const { return QString::fromLatin1(kCjkFontFamily); }
+
+    // From the theme-mode setting (the app's root calls it on start and on change).
+    void setMode(settings::ThemeMode mode);
+    // The platform's brightness: from the host (attachHost) or set by tests.
+    void setPlatformBrightness(host::Brightness brightness);
+    // Reads the host's brightness now and follows its changes.
+    void attachHost(host::Host& host);
+
+signals:
+    void isDarkChanged();
+    void modeChanged();
+
+private:
+    Theme() = default;
+    void update(settings::ThemeMode mode, host::Brightness brightness);
+
+    settings::ThemeMode m_mode = settings::ThemeMode::System;
+    host::Brightness m_platform = host::Brightness::Light;
+};
+
+}  // namespace tamrivel

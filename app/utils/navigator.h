@@ -1,0 +1,172 @@
+#pragma once
+
+// The app's navigator: full-window pages, bottom sheets and yes/no dialogs, each
+// awaitable. A caller co_awaits what it opened and gets the result it was closed with,
+// or none when it was closed any other way (popped from below, replaced, dismissed).
+//
+// Everything is addressed by identity: a page, sheet or dialog is closed by naming it
+// (or any object inside it, such as its state class), never as "whatever is on top".
+//
+//   auto result = co_await Navigator::instance().push(QStringLiteral("FocusSessionPage"),
+//                                                     {{"workMinutes", 25}});
+//   auto yes = co_await Navigator::instance().confirm({.title = t("Delete?", "删除？"), ...});
+//   if (yes == true) ...          // act only on true
+//
+// From QML: Navigator.close(root, value), Navigator.close(root), Navigator.popTo(page),
+// Navigator.replace(page, "BreakSessionPage", {isLong: true, minutes: 15}).
+//
+// Types are names of the `Tamrivel` QML module ("FocusSessionPage"), or of another
+// module with its name in front ("Some.Module.Page"). The NavigatorHost item (in the root
+// view) shows them; until one is attached, opening anything throws.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QQmlComponent;
+
+namespace tamrivel {
+
+enum class PageTransition {
+    Standard,  // a short fade and slide
+    Rise,      // fades in, slides up from below and grows from 92 % (550 ms in, 450 ms out)
+    None,      // no animation
+};
+
+// What a yes/no dialog says. Labels left empty get "OK"/"Cancel" in the active language.
+struct ConfirmRequest {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    QString cancelLabel;
+    bool destructive = false;  // the confirming button in the error colour
+};
+
+class NavigationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Navigator : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+    Q_PROPERTY(QQuickItem* topPage READ topPage NOTIFY stackChanged)
+
+public:
+    enum class Kind { Page, Sheet, Dialog };
+
+    static Navigator& instance();
+
+    // Pushes a page above everything. `pushed`, when given, receives the page's item
+    // at once (before the first wait), so the caller can name it later.
+    QCoro::Task<std::optional<QVariant>> push(const QString& type, const QVariantMap& properties = {},
+                                              PageTransition transition = PageTransition::Standard,
+                                              QPointer<QQuickItem>* pushed = nullptr);
+    template <typename T>
+    QCoro::Task<std::optional<T>> pushFor(QString type, QVariantMap properties = {},
+                                          PageTransition transition = PageTransition::Standard) {
+        auto result = co_await push(type, properties, transition);
+        if (!result || !result->template canConvert<T>()) co_return std::nullopt;
+        co_return result->template value<T>();
+    }
+
+    // A modal bottom sheet (drag handle, rounded top corners, scrim). Tapping outside it
+    // or dragging it down closes it with no result.
+    QCoro::Task<std::optional<QVariant>> showSheet(const QString& type, const QVariantMap& properties = {},
+                                                   QPointer<QQuickItem>* shown = nullptr);
+    template <typename T>
+    QCoro::Task<std::optional<T>> showSheetFor(QString type, QVariantMap properties = {}) {
+        auto result = co_await showSheet(type, properties);
+        if (!result || !result->template canConvert<T>()) co_return std::nullopt;
+        co_return result->template value<T>();
+    }
+
+    // A dialog of the module (closed with Navigator.close(root, value)); a tap on the
+    // scrim or Escape closes it with no result.
+    QCoro::Task<std::optional<QVariant>> showDialog(const QString& type, const QVariantMap& properties = {},
+                                                    QPointer<QQuickItem>* shown = nullptr);
+    // The yes/no dialog: true from its confirming button, false from its cancelling
+    // one, none when closed any other way.
+    QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request);
+
+    // Closes the page, sheet or dialog that `inside` is or lies in, and everything
+    // above it (those with no result). False when it is not open (already closed).
+    Q_INVOKABLE bool close(QObject* inside, const QVariant& result);
+    Q_INVOKABLE bool close(QObject* inside);
+    // Closes everything above the page that `inside` lies in; the page stays.
+    Q_INVOKABLE bool popTo(QObject* inside);
+    // Puts a new page in place of the one that `inside` lies in (and of everything
+    // above it). The old page's caller gets no result; the new page's result goes
+    // nowhere. False when the page is not open.
+    Q_INVOKABLE bool replace(QObject* inside, const QString& type, const QVariantMap& properties = {});
+    bool replace(QObject* inside, const QString& type, const QVariantMap& properties,
+                 PageTransition transition);
+
+    // The open page, sheet or dialog that `inside` is or lies in; null when none.
+    Q_INVOKABLE QQuickItem* entryOf(QObject* inside) const;
+    // Whether it is still open (a screen's "still shown").
+    Q_INVOKABLE bool isOpen(QObject* inside) const { return entryOf(inside) != nullptr; }
+
+    int depth() const { return static_cast<int>(m_entries.size()); }
+    QQuickItem* topPage() const;
+    std::optional<Kind> kindOf(QObject* inside) const;
+
+    // Called by NavigatorHost. Detaching closes everything with no result.
+    Q_INVOKABLE void attach(QQuickItem* host);
+    Q_INVOKABLE void detach(QQuickItem* host);
+    QQuickItem* host() const { return m_host; }
+
+signals:
+    void stackChanged();
+
+private:
+    struct Outcome {
+        bool done = false;
+        std::optional<QVariant> value;
+        std::coroutine_handle<> waiter;
+    };
+    struct Awaiter {
+        std::shared_ptr<Outcome> outcome;
+        bool await_ready() const noexcept { return outcome->done; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { outcome->waiter = h; }
+        std::optional<QVariant> await_resume() const { return outcome->value; }
+    };
+    struct Entry {
+        Kind kind;
+        QPointer<QQuickItem> item;   // what the caller opened
+        QPointer<QQuickItem> frame;  // sheet or dialog frame around it (else null)
+        PageTransition transition = PageTransition::Standard;
+        std::shared_ptr<Outcome> outcome;
+    };
+
+    Navigator() = default;
+    std::shared_ptr<Outcome> open(Kind kind, const QString& type, const QVariantMap& properties,
+                                  PageTransition transition, QPointer<QQuickItem>* opened,
+                                  std::optional<size_t> replaceAt = std::nullopt);
+    QQuickItem* create(const QString& type, const QVariantMap& properties);
+    std::optional<size_t> indexOf(QObject* inside) const;
+    void closeFrom(size_t index, std::optional<QVariant> resultForIndex);
+    void finish(Entry& entry, std::optional<QVariant> result);
+    void dismissed(QQuickItem* frame);
+    void updateVisibility();
+    void animateIn(QQuickItem* item, PageTransition transition);
+    void animateOutAndDelete(QQuickItem* item, PageTransition transition);
+
+    QPointer<QQuickItem> m_host;
+    std::vector<Entry> m_entries;
+    QHash<QString, QQmlComponent*> m_components;
+};
+
+}  // namespace tamrivel
