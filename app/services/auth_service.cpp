@@ -12,6 +12,7 @@
 #include "platform/desktop/preferences.h"
 #include "services/analytics_service.h"
 #include "services/app_environment.h"
+#include "services/log/app_file_logger.h"
 #include "services/session_preferences_store.h"
 #include "utils/clock.h"
 
@@ -155,7 +156,11 @@ QCoro::Task<void> AuthService::activateAccount() {
     if (!account) co_return;
     const QString deviceId = m_users.deviceId();
     const QString accountId = *account;
-    if (m_steps.claimLocalData) co_await m_steps.claimLocalData(deviceId, accountId);
+    if (m_steps.claimLocalData)
+        co_await m_steps.claimLocalData(deviceId, accountId);
+    else
+        appFileLogger().warning(
+            QStringLiteral("Sign-in without the local data steps: rows stay with the device"));
     m_users.syncWithAuth();
     if (m_steps.flowerDefaultsIfEmpty) co_await m_steps.flowerDefaultsIfEmpty();
 }

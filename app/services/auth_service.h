@@ -49,8 +49,9 @@ struct LocalDataSteps {
 class AuthService : public AccountSource {
     Q_OBJECT
 public:
-    // Over UserStore::instance(), AnalyticsService::instance() and the garden
-    // repository; the user store follows it as its account source.
+    // Over UserStore::instance() and AnalyticsService::instance(); the user store
+    // follows it as its account source. Start-up hooks in the garden repository's
+    // steps (setLocalDataSteps) before the first sign-in.
     static AuthService& instance();
 
     // `users` and `analytics` must outlive the service; `users` takes the service as
@@ -58,6 +59,8 @@ public:
     AuthService(UserStore& users, AnalyticsService& analytics, LocalDataSteps steps,
                 QObject* parent = nullptr);
     ~AuthService() override;
+
+    void setLocalDataSteps(LocalDataSteps steps) { m_steps = std::move(steps); }
 
     // Start-up: creates the backend client from the configuration's backend URL and
     // publishable key, with the session kept in the app's preferences. Never fails:

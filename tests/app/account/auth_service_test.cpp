@@ -424,6 +424,26 @@ TEST_F(AuthServiceTest, SignOutSucceedsLocallyWhateverTheLogoutRequestMeets) {
     }
 }
 
+TEST_F(AuthServiceTest, ASessionTheBackendRefusesToRefreshReturnsTheIdToTheDevice) {
+    start(server.get());
+    const QString password = freshPassword();
+    SuiteLogs::addSecret(password);
+    runTask(auth->signUp("Fay", freshEmail(), password));
+    recordSessionSecrets();
+    ASSERT_TRUE(users->hasAccount());
+
+    // Revoked elsewhere (every session of the user).
+    const QByteArray bearer = "Bearer " + auth->client()->auth()->session()->accessToken.toUtf8();
+    EXPECT_EQ(
+        server->request("POST", "/auth/v1/logout?scope=global", {}, {{"Authorization", bearer}})
+            .status,
+        204);
+    EXPECT_THROW(runTask(auth->client()->auth()->refreshSession()), backend::AuthError);
+    EXPECT_FALSE(auth->isSignedIn());
+    EXPECT_EQ(users->userId(), users->deviceId());
+    EXPECT_FALSE(users->hasAccount());
+}
+
 TEST_F(AuthServiceTest, AFailedSignInChangesNothingAndIsWordedByItsCode) {
     start(server.get());
     const QString email = freshEmail();
