@@ -30,6 +30,7 @@ const char* kUsage =
     "  --otp-ttl SECS             lifetime of e-mailed codes (default 86400)\n"
     "  --email-interval SECS      minimum time between two mails to one user (default 60; 0: none)\n"
     "  --manifest FILE            served at /apps/tamrivel/versions.json\n"
+    "  --sync-keepalive-ms N      interval of the sync stream's keepalive lines (default 20000)\n"
     "  --verbose                  log every request (method, path, status) to standard error\n"
     "The first line on standard output is \"listening on 127.0.0.1:PORT\".\n";
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         else if (a == "--otp-ttl") cfg.otpTtl = number(a, value(), 1, 100000000);
         else if (a == "--email-interval") cfg.emailInterval = number(a, value(), 0, 100000000);
         else if (a == "--manifest") cfg.manifestFile = value();
+        else if (a == "--sync-keepalive-ms") cfg.syncKeepaliveMs = number(a, value(), 50, 100000000);
         else if (a == "--verbose") cfg.verbose = true;
         else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);

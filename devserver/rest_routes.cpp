@@ -577,6 +577,7 @@ void DevServer::registerRest() {
             Txn txn(store());
             body(role);
             txn.commit();
+            syncHub().notify();
         } catch (const RestError& e) {
             res.body.clear();
             res.headers.clear();

@@ -141,6 +141,7 @@ DevServer::DevServer(Config config) : m_config(std::move(config)) {
     registerAuth();
     registerRest();
     registerDev();
+    registerSync();
     // Registered last, so only paths no route above took.
     const auto unknown = [](const httplib::Request& req, httplib::Response& res) {
         writeJson(res, 404, toJson(QJsonObject{{"message", "no route for " + qs(req.method + " " + req.path)}}));
@@ -163,6 +164,7 @@ bool DevServer::listen() { return m_http.listen_after_bind(); }
 void DevServer::stop() {
     m_stopping = true;
     m_stopCv.notify_all();
+    m_syncHub.notify();
     m_http.stop();
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -31,6 +32,41 @@ struct Config {
     std::int64_t emailInterval = 60; // minimum seconds between two mails of one kind per user
     std::string manifestFile;
     bool verbose = false;
+    std::int64_t syncKeepaliveMs = 20000;  // interval of the stream's token_expires_in lines
+};
+
+// Wakes the open sync streams after every change of the store (REST writes, write
+// checkpoints); each looks whether its user's bucket changed.
+class SyncHub {
+public:
+    void notify() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_version;
+        }
+        m_cv.notify_all();
+    }
+    std::uint64_t version() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_version;
+    }
+    // Waits until the version differs from `seen` or `ms` pass; returns the version.
+    std::uint64_t waitChange(std::uint64_t seen, int ms) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_version != seen; });
+        return m_version;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::uint64_t m_version = 0;
+};
+
+// Test controls of the sync stream (POST /__dev/sync-faults).
+struct SyncFaults {
+    int dropAfterLines = -1;   // the next stream is cut after this many lines
+    int corruptChecksums = 0;  // so many next checkpoint lines carry a wrong bucket checksum
 };
 
 // A rule of the fault injector: the next `remaining` requests whose path starts with `prefix`
@@ -65,11 +101,14 @@ public:
     std::string issuer() const;
     // False (with a 401 written) when the gateway would refuse the request for its key.
     bool checkApiKey(const httplib::Request& req, httplib::Response& res) const;
+    SyncHub& syncHub() { return m_syncHub; }
+    bool stopping() const { return m_stopping.load(); }
 
 private:
     void registerAuth();
     void registerRest();
     void registerDev();
+    void registerSync();
     httplib::Server::HandlerResponse applyFaults(const httplib::Request& req, httplib::Response& res);
     bool sleepUnlessStopping(int ms);
 
@@ -84,6 +123,10 @@ private:
     std::int64_t m_nextFaultId = 1;
     std::condition_variable m_stopCv;
     std::atomic<bool> m_stopping{false};
+    SyncHub m_syncHub;
+public:
+    std::mutex syncFaultMutex;
+    SyncFaults syncFaults;
 };
 
 // Helpers used by the route files.

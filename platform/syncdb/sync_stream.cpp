@@ -82,8 +82,8 @@ void setReplyDone(const std::shared_ptr<Wake>& wake) {
 }  // namespace
 
 void Wake::set() {
-    m_set = true;
-    if (auto h = std::exchange(m_waiter, {})) {
+    m_state->set = true;
+    if (auto h = std::exchange(m_state->waiter, {})) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }

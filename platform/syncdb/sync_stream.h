@@ -36,16 +36,20 @@ class Connection;
 
 // A one-shot wake-up for one waiting coroutine on the UI thread. set() before the
 // wait makes the next wait return at once; the waiter is resumed from the event loop.
+// Copies share one state (a task's await_transform may copy the awaitable).
 class Wake {
 public:
-    bool await_ready() const noexcept { return m_set; }
-    void await_suspend(std::coroutine_handle<> h) { m_waiter = h; }
-    void await_resume() { m_set = false; }
+    bool await_ready() const noexcept { return m_state->set; }
+    void await_suspend(std::coroutine_handle<> h) { m_state->waiter = h; }
+    void await_resume() { m_state->set = false; }
     void set();
 
 private:
-    bool m_set = false;
-    std::coroutine_handle<> m_waiter;
+    struct State {
+        bool set = false;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 class SyncLoop : public QObject, public std::enable_shared_from_this<SyncLoop> {

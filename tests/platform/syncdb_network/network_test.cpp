@@ -1,0 +1,333 @@
+// The sync loop against the stand-in server: downloads, uploads with write checkpoints,
+// the apply gate, checksum failures, broken streams, credentials and disconnects.
+#include <gtest/gtest.h>
+
+#include "network_support.h"
+
+namespace tamrivel::test {
+namespace {
+
+struct FakeTimers {
+    struct Timer {
+        int ms;
+        std::function<void()> fn;
+        bool cancelled = false;
+        bool fired = false;
+    };
+    std::vector<std::shared_ptr<Timer>> timers;
+
+    syncdb::TimerFactory factory() {
+        return [this](int ms, std::function<void()> fn) -> std::function<void()> {
+            auto t = std::make_shared<Timer>(Timer{ms, std::move(fn)});
+            timers.push_back(t);
+            return [t] { t->cancelled = true; };
+        };
+    }
+    int armed() const {
+        int n = 0;
+        for (const auto& t : timers) n += !t->cancelled && !t->fired;
+        return n;
+    }
+    void fireArmed() {
+        for (const auto& t : std::vector<std::shared_ptr<Timer>>(timers)) {
+            if (t->cancelled || t->fired) continue;
+            t->fired = true;
+            t->fn();
+        }
+    }
+};
+
+class SyncNetwork : public DataDirTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(DevServerProcess::available());
+        crypt::registerCodec();
+        server = std::make_unique<DevServerProcess>(serverArgs);
+    }
+    void TearDown() override {
+        devices.clear();
+        server.reset();
+    }
+
+    Device& device(const QString& name = QStringLiteral("a")) {
+        devices.push_back(std::make_unique<Device>(*server, dataDir.dataHome() + "/" + name + ".db", "device-" + name));
+        return *devices.back();
+    }
+    void signUp(Device& d) {
+        email = uniqueEmail();
+        const auto r = runTask(d.client->auth()->signUp(email, kTestPassword));
+        ASSERT_TRUE(r.session.has_value());
+    }
+    void signIn(Device& d) { runTask(d.client->auth()->signInWithPassword(email, kTestPassword)); }
+
+    QJsonObject garden(const QString& id, const QString& owner, const QString& name, int sessions = 0) {
+        return QJsonObject{{"id", id}, {"user_id", owner}, {"name", name}, {"sessions", sessions},
+                           {"is_default", 0}, {"created_at", 1767225600000.0}};
+    }
+    void serverUpsert(Device& d, const QString& table, const QJsonValue& rows) {
+        runTask(d.client->rest()->upsert(table, rows));
+    }
+    QJsonObject serverRow(const QString& table, const QString& id) {
+        for (const QJsonValue& r : server->devGet("/__dev/rows?table=" + table).array())
+            if (r.toObject().value("id").toString() == id) return r.toObject();
+        return {};
+    }
+    QString localName(Device& d, const QString& id) {
+        const auto r = d.rows("SELECT name FROM gardens WHERE id = ?", {id});
+        return r.isEmpty() ? QStringLiteral("<none>") : r.first().value(0).toString();
+    }
+
+    QStringList serverArgs{"--email-interval", "0", "--sync-keepalive-ms", "1000"};
+    std::unique_ptr<DevServerProcess> server;
+    std::vector<std::unique_ptr<Device>> devices;
+    QString email;
+};
+
+TEST_F(SyncNetwork, DownloadsUploadsAndFollowsServerChanges) {
+    Device& a = device();
+    signUp(a);
+    QJsonArray initial;
+    for (int i = 0; i < 3; ++i) initial.append(garden(QStringLiteral("g%1").arg(i), a.userId(), "server", i));
+    serverUpsert(a, "gardens", initial);
+
+    a.connect();
+    ASSERT_TRUE(a.waitSynced());
+    EXPECT_TRUE(a.db->currentStatus().connected);
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM gardens"), 3);
+    EXPECT_EQ(a.rows("SELECT sessions FROM gardens WHERE id = 'g2'").first().value(0), QVariant(qlonglong(2)));
+    EXPECT_EQ(a.queued(), 0) << "downloaded rows are not queued";
+
+    // A row written signed out carries the device id; it goes up under the account.
+    a.exec("INSERT INTO gardens (id, user_id, name, sessions) VALUES ('local', 'device-a', 'mine', 5)");
+    ASSERT_TRUE(spinFor(15000, [&] { return serverRow("gardens", "local").value("user_id") == a.userId(); }));
+    ASSERT_TRUE(spinFor(15000, [&] { return a.queued() == 0; }));
+    // The write checkpoint comes back, so later downloads apply again.
+    ASSERT_TRUE(spinFor(15000, [&] {
+        return a.count("SELECT value FROM _ts_kv WHERE key = 'write_target'") != 9223372036854775807LL;
+    }));
+
+    // A change made elsewhere arrives; so does a deletion.
+    QJsonObject changed = garden("g1", a.userId(), "renamed", 9);
+    serverUpsert(a, "gardens", changed);
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "g1") == "renamed"; }));
+    runTask(a.client->rest()->remove("gardens", "g0"));
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "g0") == "<none>"; }));
+    EXPECT_EQ(localName(a, "local"), "mine");
+
+    // A local delete goes up too.
+    a.exec("DELETE FROM gardens WHERE id = 'g2'");
+    ASSERT_TRUE(spinFor(15000, [&] { return serverRow("gardens", "g2").isEmpty(); }));
+
+    // hasSynced belongs to one connection.
+    runTask(a.db->disconnect());
+    EXPECT_TRUE(a.db->currentStatus().hasSynced);
+    a.statuses.clear();
+    a.connect();
+    ASSERT_FALSE(a.statuses.isEmpty());
+    EXPECT_FALSE(a.statuses.first().hasSynced);
+    ASSERT_TRUE(a.waitSynced());
+    EXPECT_TRUE(a.db->currentStatus().lastSyncedAt.has_value());
+}
+
+TEST_F(SyncNetwork, QueuedLocalChangeIsNotOverwrittenUntilConfirmed) {
+    Device& a = device();
+    signUp(a);
+    serverUpsert(a, "gardens", garden("r", a.userId(), "start"));
+    a.connect();
+    ASSERT_TRUE(a.waitSynced());
+
+    // Uploads fail for now; the local change stays queued.
+    server->addFault(QJsonObject{{"path", "/rest/v1/gardens"}, {"method", "PATCH"}, {"count", -1}, {"status", 503}});
+    a.exec("UPDATE gardens SET name = 'local' WHERE id = 'r'");
+    ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().uploadError.has_value(); }));
+
+    // The server's older state of the row arrives meanwhile and must not win.
+    Device& other = device("b");
+    signIn(other);
+    serverUpsert(other, "gardens", garden("r", a.userId(), "server"));
+    spinMs(2500);
+    EXPECT_EQ(localName(a, "r"), "local");
+    EXPECT_EQ(a.queued(), 1);
+
+    server->clearFaults();
+    ASSERT_TRUE(spinFor(20000, [&] { return serverRow("gardens", "r").value("name") == "local"; }));
+    ASSERT_TRUE(spinFor(15000, [&] { return a.queued() == 0 && !a.db->currentStatus().uploadError; }));
+    spinMs(1000);
+    EXPECT_EQ(localName(a, "r"), "local");
+}
+
+TEST_F(SyncNetwork, ChecksumMismatchDownloadsTheBucketAgain) {
+    Device& a = device();
+    signUp(a);
+    QJsonArray rows;
+    for (int i = 0; i < 20; ++i) rows.append(garden(QStringLiteral("g%1").arg(i), a.userId(), "n", i));
+    serverUpsert(a, "gardens", rows);
+    server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", 1}});
+
+    a.connect();
+    ASSERT_TRUE(a.waitSynced());
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM gardens"), 20);
+    EXPECT_EQ(a.count("SELECT SUM(sessions) FROM gardens"), 190);
+    // The failed checkpoint ended its connection before anything was applied.
+    int reconnects = 0;
+    bool wasConnected = false;
+    for (const auto& s : a.statuses) {
+        if (s.connected) wasConnected = true;
+        else if (wasConnected && !s.hasSynced) ++reconnects, wasConnected = false;
+    }
+    EXPECT_GE(reconnects, 1);
+}
+
+TEST_F(SyncNetwork, BrokenStreamResumesAndLosesNothing) {
+    Device& a = device();
+    signUp(a);
+    QJsonArray rows;
+    for (int i = 0; i < 2500; ++i) rows.append(garden(QStringLiteral("g%1").arg(i, 5, 10, QChar('0')), a.userId(), "n", 1));
+    serverUpsert(a, "gardens", rows);
+    // The checkpoint and the first 1000 ops, then the connection breaks.
+    server->devPost("/__dev/sync-faults", QJsonObject{{"drop_after_lines", 2}});
+
+    a.connect();
+    ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().downloadError.has_value(); }));
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM gardens"), 0) << "an incomplete checkpoint is never applied";
+    EXPECT_EQ(a.count("SELECT last_op FROM _ts_buckets"), 1000) << "the position is the last op received";
+    ASSERT_TRUE(a.waitSynced(20000));
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM gardens"), 2500);
+    EXPECT_FALSE(a.db->currentStatus().downloadError.has_value());
+}
+
+TEST_F(SyncNetwork, RefusedTokenIsInvalidatedBeforeTheNextFetch) {
+    Device& a = device();
+    signUp(a);
+    server->addFault(QJsonObject{{"path", "/sync/stream"},
+                                 {"count", 1},
+                                 {"status", 401},
+                                 {"body", QJsonObject{{"error", QJsonObject{{"code", "PSYNC_S2101"},
+                                                                             {"description", "Could not verify JWT"}}}}}});
+    FakeTimers timers;
+    a.db->setTimerFactory(timers.factory());
+    a.connect();
+    ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().downloadError.has_value(); }));
+    const QString text = a.db->currentStatus().downloadError->message;
+    EXPECT_TRUE(text.contains("401")) << text.toStdString();
+    EXPECT_FALSE(text.contains(a.client->auth()->session()->accessToken)) << "no token in error texts";
+    EXPECT_EQ(a.connector->calls, (QStringList{"fetch", "invalidate"}));
+    ASSERT_EQ(timers.armed(), 1);
+    EXPECT_EQ(timers.timers.back()->ms, 5000);
+    timers.fireArmed();
+    ASSERT_TRUE(a.waitSynced());
+    EXPECT_EQ(a.connector->calls.mid(0, 3), (QStringList{"fetch", "invalidate", "fetch"}));
+}
+
+TEST_F(SyncNetwork, NoCredentialsMeansDisconnectedWithoutErrorAndAskingAgain) {
+    Device& a = device();
+    a.connector->noCredentials = true;
+    FakeTimers timers;
+    a.db->setTimerFactory(timers.factory());
+    a.connect();
+    ASSERT_TRUE(spinFor(5000, [&] { return timers.armed() == 1; }));
+    EXPECT_EQ(timers.timers.back()->ms, 5000);
+    EXPECT_EQ(a.connector->count("fetch"), 1);
+    const auto s = a.db->currentStatus();
+    EXPECT_FALSE(s.connected || s.connecting || s.downloadError || s.uploadError);
+    timers.fireArmed();
+    ASSERT_TRUE(spinFor(5000, [&] { return a.connector->count("fetch") == 2; }));
+    for (const auto& st : a.statuses) EXPECT_FALSE(st.connecting) << "no stream was opened";
+}
+
+TEST_F(SyncNetwork, DisconnectEndsAPendingAttemptAndStaysQuiet) {
+    Device& a = device();
+    signUp(a);
+    server->addFault(QJsonObject{{"path", "/sync/stream"}, {"count", -1}, {"delay_ms", 20000}});
+    a.connect();
+    ASSERT_TRUE(spinFor(5000, [&] { return a.db->currentStatus().connecting; }));
+    runTask(a.db->disconnect());
+    ASSERT_FALSE(a.statuses.isEmpty());
+    const auto last = a.statuses.last();
+    EXPECT_FALSE(last.connected || last.connecting || last.downloading || last.uploading);
+    const qsizetype events = a.statuses.size();
+    const int fetches = a.connector->count("fetch");
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x', 'device-a', 'offline')");
+    spinMs(1000);
+    EXPECT_EQ(a.statuses.size(), events) << "no status events while disconnected";
+    EXPECT_EQ(a.connector->count("fetch"), fetches);
+    EXPECT_EQ(a.connector->count("upload"), 0);
+    EXPECT_EQ(a.queued(), 1) << "writes are queued while disconnected";
+    server->clearFaults();
+    runTask(a.db->disconnect());  // already disconnected: at once, no event
+    EXPECT_EQ(a.statuses.size(), events);
+}
+
+TEST_F(SyncNetwork, FailingUploadIsRetriedAfterTheDelay) {
+    Device& a = device();
+    signUp(a);
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x', 'device-a', 'queued')");
+    a.connector->failUploads = true;
+    FakeTimers timers;
+    a.db->setTimerFactory(timers.factory());
+    a.connect();
+    ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().uploadError.has_value(); }));
+    EXPECT_EQ(a.connector->count("upload"), 1);
+    EXPECT_FALSE(a.db->currentStatus().uploading);
+    ASSERT_TRUE(spinFor(2000, [&] { return timers.armed() == 1; }));
+    EXPECT_EQ(timers.timers.back()->ms, 5000);
+    spinMs(500);
+    EXPECT_EQ(a.connector->count("upload"), 1) << "no second call before the delay";
+    a.connector->failUploads = false;
+    timers.fireArmed();
+    ASSERT_TRUE(spinFor(10000, [&] { return a.queued() == 0; }));
+    EXPECT_EQ(a.connector->count("upload"), 2);
+    ASSERT_TRUE(spinFor(5000, [&] { return !a.db->currentStatus().uploadError; }));
+    EXPECT_EQ(serverRow("gardens", "x").value("name"), "queued");
+}
+
+TEST_F(SyncNetwork, ClearEmptiesEverythingAndTheNextConnectStartsOver) {
+    Device& a = device();
+    signUp(a);
+    serverUpsert(a, "gardens", QJsonArray{garden("g1", a.userId(), "kept on the server")});
+    a.connect();
+    ASSERT_TRUE(a.waitSynced());
+    runTask(a.db->disconnect());
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x', 'device-a', 'local only')");
+    a.exec("INSERT INTO timer_settings (id, key, value) VALUES ('k', 'k', 'v')");
+
+    runTask(a.db->disconnectAndClear());
+    for (const char* t : {"gardens", "flowers", "focus_sessions", "timer_settings", "_ts_crud", "_ts_buckets", "_ts_oplog"})
+        EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
+    EXPECT_FALSE(a.db->currentStatus().hasSynced);
+    EXPECT_FALSE(a.db->currentStatus().lastSyncedAt.has_value());
+
+    a.connect();
+    ASSERT_TRUE(a.waitSynced());
+    EXPECT_EQ(localName(a, "g1"), "kept on the server") << "downloaded again from the start";
+    EXPECT_TRUE(serverRow("gardens", "x").isEmpty());
+}
+
+class SyncShortTokens : public SyncNetwork {
+protected:
+    void SetUp() override {
+        serverArgs << "--access-token-ttl" << "6";
+        SyncNetwork::SetUp();
+    }
+};
+
+TEST_F(SyncShortTokens, ExpiringTokenIsRefreshedAndTheStreamRestarted) {
+    Device& a = device();
+    signUp(a);
+    const QString firstToken = a.client->auth()->session()->accessToken;
+    a.connect();
+    ASSERT_TRUE(a.waitSynced());
+    // The keepalive says the token runs out soon: new credentials, a new stream.
+    ASSERT_TRUE(spinFor(20000, [&] {
+        return a.connector->count("invalidate") >= 1 && a.connector->count("fetch") >= 2 &&
+               a.client->auth()->session()->accessToken != firstToken;
+    }));
+    ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().connected; }));
+    // Well past the first token's lifetime the stream still delivers.
+    spinMs(7000);
+    serverUpsert(a, "gardens", QJsonArray{garden("late", a.userId(), "after refresh")});
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "late") == "after refresh"; }));
+}
+
+}  // namespace
+}  // namespace tamrivel::test
