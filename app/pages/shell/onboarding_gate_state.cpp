@@ -1,0 +1,35 @@
+#include "pages/shell/onboarding_gate_state.h"
+
+#include <QFileInfo>
+
+#include "services/shell/shell_context.h"
+
+namespace tamrivel {
+
+namespace {
+QString onboardingPage() { return qmlModuleUrl(QStringLiteral("pages/onboarding/OnboardingPage.qml")); }
+}  // namespace
+
+OnboardingGateState::OnboardingGateState(QObject* parent) : QObject(parent) {
+    connect(&ShellContext::instance(), &ShellContext::onboardingCompletedChanged, this,
+            &OnboardingGateState::showOnboardingChanged);
+}
+
+bool OnboardingGateState::showOnboarding() const {
+    const ShellContext& context = ShellContext::instance();
+    if (context.restoredSession) return false;
+    if (onboardingPage().isEmpty()) return false;
+    return context.onboardingCompleted && !context.onboardingCompleted();
+}
+
+QUrl OnboardingGateState::onboardingSource() const {
+    return QUrl(onboardingPage());
+}
+
+QUrl ShellAssets::url(const QString& relativePath) const {
+    const QString path = ShellContext::instance().assetDir + QLatin1Char('/') + relativePath;
+    if (ShellContext::instance().assetDir.isEmpty() || !QFileInfo(path).isFile()) return {};
+    return QUrl::fromLocalFile(path);
+}
+
+}  // namespace tamrivel

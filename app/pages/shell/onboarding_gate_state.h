@@ -1,0 +1,40 @@
+#pragma once
+
+// The onboarding gate: the first-run page while onboarding is not completed and no
+// session was reopened; the app shell otherwise. Without an onboarding page the gate
+// always shows the shell.
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace tamrivel {
+
+class OnboardingGateState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool showOnboarding READ showOnboarding NOTIFY showOnboardingChanged)
+    Q_PROPERTY(QUrl onboardingSource READ onboardingSource CONSTANT)
+
+public:
+    explicit OnboardingGateState(QObject* parent = nullptr);
+
+    bool showOnboarding() const;
+    QUrl onboardingSource() const;
+
+signals:
+    void showOnboardingChanged();
+};
+
+// The asset folder beside the program, for QML: ShellAssets.url("assets/icons/logo.svg")
+// gives a file URL, or an empty one when the file is missing.
+class ShellAssets : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QUrl url(const QString& relativePath) const;
+};
+
+}  // namespace tamrivel

@@ -1,0 +1,152 @@
+#include "shell/start_sequence.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "host_api/host.h"
+#include "l10n/texts.h"
+#include "platform/crypt/crypt.h"
+#include "platform/desktop/app_config.h"
+#include "platform/desktop/autostart.h"
+#include "services/app_db.h"
+#include "services/app_environment.h"
+#include "services/log/app_file_logger.h"
+#include "services/shell/app_lifecycle.h"
+#include "services/shell/scaled_clock.h"
+#include "services/shell/shell_context.h"
+#include "services/shell/window_control.h"
+#include "services/tray/tray_controller.h"
+#include "services/user_store.h"
+#include "shell/fonts.h"
+#include "shell/test_control.h"
+#include "theme/theme.h"
+#include "utils/clock.h"
+#include "utils/detached.h"
+
+#if __has_include("services/analytics_service.h")
+#include "services/analytics_service.h"
+#define TAMRIVEL_HAVE_ANALYTICS 1
+#endif
+#if __has_include("services/auth_service.h")
+#include "services/auth_service.h"
+#define TAMRIVEL_HAVE_AUTH 1
+#endif
+
+namespace tamrivel {
+
+namespace {
+
+
+// The update check is not built yet; it is started without waiting like the real one.
+QCoro::Task<void> checkForUpdates() { co_return; }
+
+void reportStartFailure(const QString& error) {
+    appFileLogger().error(QStringLiteral("Start-up failed"), error);
+    if (auto output = appFileLogger().fileOutput()) output->writeBuffer();
+    std::fprintf(stderr, "tamrivel: start-up failed: %s\n", error.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // Queued: the event loop may not run yet when the failure comes before the first wait.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> runGuarded(host::Host* host) {
+    try {
+        co_await runStartSequence(host);
+    } catch (const std::exception& e) {
+        reportStartFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportStartFailure(QStringLiteral("unknown error"));
+    }
+}
+
+}  // namespace
+
+QCoro::Task<void> runStartSequence(host::Host* host) {
+    // The file log; it never fails.
+    initAppFileLog();
+
+#ifdef TAMRIVEL_HAVE_ANALYTICS
+    AnalyticsService::instance().init();
+    setLifecycleAnalytics({
+        [] { return AnalyticsService::instance().flush(); },
+        [](int boundMs) { return AnalyticsService::instance().flushWithin(boundMs); },
+    });
+#endif
+
+#ifdef TAMRIVEL_HAVE_AUTH
+    // Catches its own failure: the app then runs without account, sync and analytics.
+    co_await AuthService::instance().initialize();
+#endif
+
+    WindowControl::instance().attach(host->view());
+
+    // Recorded only; the profile page writes or removes the entry.
+    desktop::LaunchAtLogin::instance().setup(QStringLiteral("tamrivel"), host->programPath());
+
+    detached(WindowControl::instance().readyToShow(), QStringLiteral("Showing the window"));
+
+    UserStore::instance().load();
+
+    // The first use of the database opens the encrypted file.
+    co_await AppDatabase::instance().database();
+
+    ShellContext& context = ShellContext::instance();
+    context.savedLocale = [] { return std::optional<QString>(); };
+
+    TrayController::instance().setAssetDir(host->assetDir());
+    TrayController::instance().initTray(context.savedLocale());
+
+    detached(checkForUpdates(), QStringLiteral("Update check"));
+
+    placeRootView(host);
+}
+
+void placeRootView(host::Host* host) {
+    QQuickView* view = host->view();
+    if (!view) throw std::runtime_error("the window is gone");
+    const QString root = qmlModuleUrl(QStringLiteral("pages/shell/AppRoot.qml"));
+    if (root.isEmpty()) throw std::runtime_error("the root view is missing from the QML module");
+    view->setSource(QUrl(root));
+    if (view->status() != QQuickView::Ready || !view->rootObject()) {
+        QStringList errors;
+        for (const QQmlError& error : view->errors()) errors << error.toString();
+        throw std::runtime_error("the root view did not load: " + errors.join(QStringLiteral("; ")).toStdString());
+    }
+    host->rootViewPlaced();
+    appFileLogger().info(QStringLiteral("Root view placed"));
+}
+
+bool startApp(host::Host* host) {
+    if (!host || !host->view()) return false;
+    if (const auto scale = ScaledClock::scaleFromEnvironment()) {
+        static ScaledClock scaled(*scale);
+        Clock::setInstance(&scaled);
+    }
+    try {
+        crypt::registerCodec();
+        const desktop::AppConfig config = desktop::AppConfig::load(host->programDir());
+        AppEnvironment::instance().configure(config, host->programDir());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tamrivel: start-up failed: %s\n", e.what());
+        std::fflush(stderr);
+        return false;
+    }
+    ShellContext::instance().assetDir = host->assetDir();
+    Theme::instance().attachHost(*host);
+    registerAppFonts(host->assetDir());
+    installTerminationHandler();
+    followApplicationState();
+    startTestControl(host);
+    detached(runGuarded(host), QStringLiteral("Start-up"));
+    return true;
+}
+
+}  // namespace tamrivel

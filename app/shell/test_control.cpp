@@ -1,0 +1,212 @@
+#include "shell/test_control.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <functional>
+
+#include "host_api/host.h"
+#include "l10n/texts.h"
+#include "services/log/app_file_logger.h"
+#include "services/shell/window_control.h"
+#include "services/tray/tray_controller.h"
+#include "services/user_store.h"
+#include "theme/theme.h"
+#include "utils/navigator.h"
+
+namespace tamrivel {
+
+namespace {
+
+QPointer<QQuickView> g_view;
+
+QObject* findIn(QObject* object, const QString& name) {
+    if (!object) return nullptr;
+    if (object->objectName() == name) return object;
+    for (QObject* child : object->children())
+        if (QObject* found = findIn(child, name)) return found;
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        for (QQuickItem* child : item->childItems())
+            if (QObject* found = findIn(child, name)) return found;
+    return nullptr;
+}
+
+QObject* find(const QString& name) {
+    if (!g_view) return nullptr;
+    if (QObject* found = findIn(g_view->rootObject(), name)) return found;
+    return findIn(g_view->contentItem(), name);
+}
+
+bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && item->opacity() > 0; }
+
+QJsonObject state() {
+    QJsonObject result;
+    result[QStringLiteral("rootPlaced")] = g_view && g_view->rootObject() != nullptr;
+    result[QStringLiteral("windowVisible")] = g_view && g_view->isVisible();
+    result[QStringLiteral("visibility")] = g_view ? static_cast<int>(g_view->visibility()) : 0;
+    result[QStringLiteral("fullScreen")] = WindowControl::instance().isFullScreen();
+    TrayController& tray = TrayController::instance();
+    result[QStringLiteral("trayActive")] = tray.active();
+    result[QStringLiteral("trayToolTip")] = tray.tray().toolTip();
+    QJsonArray menu;
+    for (const auto& item : tray.tray().menu()) {
+        QJsonObject entry;
+        entry[QStringLiteral("key")] = item.key;
+        entry[QStringLiteral("label")] = item.label;
+        entry[QStringLiteral("separator")] = item.type == desktop::TrayMenuItem::Type::Separator;
+        menu.append(entry);
+    }
+    result[QStringLiteral("trayMenu")] = menu;
+    result[QStringLiteral("screenZh")] = Texts::instance().isZh();
+    result[QStringLiteral("isDark")] = Theme::instance().isDark();
+    result[QStringLiteral("userId")] = UserStore::instance().userId();
+    result[QStringLiteral("hasAccount")] = UserStore::instance().hasAccount();
+    QObject* shellState = find(QStringLiteral("appShellState"));
+    result[QStringLiteral("shell")] = shellState != nullptr;
+    result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingContent")) != nullptr;
+    if (shellState) {
+        result[QStringLiteral("selectedIndex")] = shellState->property("selectedIndex").toInt();
+        result[QStringLiteral("tabKeys")] = QJsonArray::fromStringList(shellState->property("tabKeys").toStringList());
+    }
+    result[QStringLiteral("navigatorDepth")] = Navigator::instance().depth();
+    QQuickItem* top = Navigator::instance().topPage();
+    result[QStringLiteral("topPage")] = top ? top->objectName() : QString();
+    return result;
+}
+
+QJsonValue toJson(const QVariant& value) { return QJsonValue::fromVariant(value); }
+
+QJsonObject handle(const QJsonObject& command) {
+    const QString cmd = command.value(QStringLiteral("cmd")).toString();
+    QJsonObject reply;
+    reply[QStringLiteral("ok")] = true;
+    if (cmd == QStringLiteral("state")) return state();
+    if (cmd == QStringLiteral("find")) {
+        QObject* object = find(command.value(QStringLiteral("name")).toString());
+        reply[QStringLiteral("exists")] = object != nullptr;
+        auto* item = qobject_cast<QQuickItem*>(object);
+        reply[QStringLiteral("visible")] = effectivelyVisible(item);
+        if (object) {
+            for (const QString& property : {QStringLiteral("text"), QStringLiteral("objectName")})
+                if (object->metaObject()->indexOfProperty(property.toLatin1().constData()) >= 0)
+                    reply[property] = toJson(object->property(property.toLatin1().constData()));
+            const QString wanted = command.value(QStringLiteral("property")).toString();
+            if (!wanted.isEmpty()) reply[QStringLiteral("value")] = toJson(object->property(wanted.toLatin1().constData()));
+        }
+        return reply;
+    }
+    if (cmd == QStringLiteral("invoke")) {
+        QObject* object = find(command.value(QStringLiteral("name")).toString());
+        const QByteArray method = command.value(QStringLiteral("method")).toString().toLatin1();
+        const QJsonArray args = command.value(QStringLiteral("args")).toArray();
+        bool invoked = false;
+        if (object) {
+            if (args.isEmpty())
+                invoked = QMetaObject::invokeMethod(object, method.constData(), Qt::DirectConnection);
+            else if (args.size() == 1) {
+                const QVariant arg = args.at(0).toVariant();
+                if (arg.typeId() == QMetaType::Int || arg.typeId() == QMetaType::Double ||
+                    arg.typeId() == QMetaType::LongLong)
+                    invoked = QMetaObject::invokeMethod(object, method.constData(), Qt::DirectConnection,
+                                                        Q_ARG(int, arg.toInt()));
+                if (!invoked)
+                    invoked = QMetaObject::invokeMethod(object, method.constData(), Qt::DirectConnection,
+                                                        Q_ARG(QVariant, arg));
+                if (!invoked)
+                    invoked = QMetaObject::invokeMethod(object, method.constData(), Qt::DirectConnection,
+                                                        Q_ARG(QString, arg.toString()));
+            }
+        }
+        reply[QStringLiteral("ok")] = invoked;
+        return reply;
+    }
+    if (cmd == QStringLiteral("click")) {
+        auto* item = qobject_cast<QQuickItem*>(find(command.value(QStringLiteral("name")).toString()));
+        if (!item || !g_view || !effectivelyVisible(item)) {
+            reply[QStringLiteral("ok")] = false;
+            return reply;
+        }
+        const QPointF local(item->width() / 2, item->height() / 2);
+        const QPointF scene = item->mapToScene(local);
+        const QPointF global = g_view->mapToGlobal(scene.toPoint());
+        QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(g_view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(g_view, &release);
+        return reply;
+    }
+    if (cmd == QStringLiteral("set")) {
+        QObject* object = find(command.value(QStringLiteral("name")).toString());
+        reply[QStringLiteral("ok")] =
+            object && object->setProperty(command.value(QStringLiteral("property")).toString().toLatin1().constData(),
+                                          command.value(QStringLiteral("value")).toVariant());
+        return reply;
+    }
+    if (cmd == QStringLiteral("fullScreen")) {
+        if (g_view) g_view->showFullScreen();
+        return reply;
+    }
+    if (cmd == QStringLiteral("trayClick")) {
+        emit TrayController::instance().tray().menuItemClicked(command.value(QStringLiteral("key")).toString());
+        return reply;
+    }
+    if (cmd == QStringLiteral("trayIconDown")) {
+        emit TrayController::instance().tray().iconMouseDown();
+        return reply;
+    }
+    if (cmd == QStringLiteral("screenshot")) {
+        const QString path = command.value(QStringLiteral("path")).toString();
+        reply[QStringLiteral("ok")] = g_view && g_view->isVisible() && g_view->grabWindow().save(path);
+        return reply;
+    }
+    if (cmd == QStringLiteral("setThemeMode")) {
+        const QString mode = command.value(QStringLiteral("value")).toString();
+        Theme::instance().setMode(settings::parseThemeMode(mode));
+        return reply;
+    }
+    reply[QStringLiteral("ok")] = false;
+    reply[QStringLiteral("error")] = QStringLiteral("unknown command");
+    return reply;
+}
+
+}  // namespace
+
+void startTestControl(host::Host* host) {
+    const QString path = qEnvironmentVariable("TAMRIVEL_TEST_CONTROL");
+    if (path.isEmpty() || !host) return;
+    g_view = host->view();
+    auto* server = new QLocalServer(QCoreApplication::instance());
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path);
+    if (!server->listen(path)) {
+        appFileLogger().warning(QStringLiteral("Test control socket failed: ") + server->errorString());
+        return;
+    }
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                while (socket->canReadLine()) {
+                    const QJsonObject command = QJsonDocument::fromJson(socket->readLine()).object();
+                    const QJsonObject reply = handle(command);
+                    socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+                    socket->flush();
+                }
+            });
+        }
+    });
+}
+
+}  // namespace tamrivel

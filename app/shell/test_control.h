@@ -1,0 +1,17 @@
+#pragma once
+
+// A control socket for the end-to-end tests, and only for them: when the environment
+// variable TAMRIVEL_TEST_CONTROL names a socket path, the app listens there (a local
+// socket, owner-only) for one JSON command per line and answers one JSON line each:
+// the shell's state, objects by objectName, invoking their methods, clicks, full
+// screen, tray events and screenshots. Never set in normal use.
+
+namespace tamrivel {
+
+namespace host {
+class Host;
+}
+
+void startTestControl(host::Host* host);
+
+}  // namespace tamrivel
