@@ -8,6 +8,9 @@
 #include <QQmlEngine>
 
 #include "l10n/texts.h"
+#include "services/device/assets.h"
+#include "services/device/link_opener.h"
+#include "services/device/sound_service.h"
 #include "theme/theme.h"
 #include "utils/keyed_list_model.h"
 #include "utils/navigator.h"
@@ -59,6 +62,35 @@ public:
     static tamrivel::NoticeHost* create(QQmlEngine*, QJSEngine*) {
         return cppOwned(&tamrivel::NoticeHost::instance());
     }
+};
+
+struct AssetsForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::Assets)
+    QML_NAMED_ELEMENT(Assets)
+    QML_SINGLETON
+public:
+    static tamrivel::Assets* create(QQmlEngine*, QJSEngine*) { return cppOwned(&tamrivel::Assets::instance()); }
+};
+
+struct SoundsForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::SoundService)
+    QML_NAMED_ELEMENT(Sounds)
+    QML_SINGLETON
+public:
+    static tamrivel::SoundService* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&tamrivel::SoundService::instance());
+    }
+};
+
+struct LinksForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::Links)
+    QML_NAMED_ELEMENT(Links)
+    QML_SINGLETON
+public:
+    static tamrivel::Links* create(QQmlEngine*, QJSEngine*) { return cppOwned(&tamrivel::Links::instance()); }
 };
 
 struct ColorSchemeForeign {

@@ -190,6 +190,13 @@ std::optional<Navigator::Kind> Navigator::kindOf(QObject* inside) const {
     return m_entries[*i].kind;
 }
 
+bool Navigator::isShown(const QObject* object) {
+    for (const QObject* o = object; o; o = upOf(const_cast<QObject*>(o))) {
+        if (o->property("_leaving").toBool()) return false;
+    }
+    return object != nullptr;
+}
+
 QQuickItem* Navigator::topPage() const {
     for (size_t i = m_entries.size(); i-- > 0;) {
         if (m_entries[i].kind == Kind::Page) return m_entries[i].item;

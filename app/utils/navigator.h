@@ -15,6 +15,19 @@
 // From QML: Navigator.close(root, value), Navigator.close(root), Navigator.popTo(page),
 // Navigator.replace(page, "BreakSessionPage", {isLong: true, minutes: 15}).
 //
+// After every wait, a screen changes its state, shows a notice or closes itself only
+// while it is still shown. Every coroutine of a screen's state class keeps a guard:
+//
+//   QCoro::Task<> FlowerListState::remove(QString id) {
+//       QPointer<FlowerListState> self(this);
+//       const NoticeContext notices = NoticeHost::capture();   // taken at the start
+//       co_await repository.deleteFlower(id);
+//       if (!stillShown(self)) co_return;                      // closed meanwhile
+//       reload();
+//   }
+//
+// Work that must finish after the screen closed captures values, never `this`.
+//
 // Types are names of the `Tamrivel` QML module ("FocusSessionPage"), or of another
 // module with its name in front ("Some.Module.Page"). The NavigatorHost item (in the root
 // view) shows them; until one is attached, opening anything throws.
@@ -116,8 +129,11 @@ public:
 
     // The open page, sheet or dialog that `inside` is or lies in; null when none.
     Q_INVOKABLE QQuickItem* entryOf(QObject* inside) const;
-    // Whether it is still open (a screen's "still shown").
+    // Whether it is still open.
     Q_INVOKABLE bool isOpen(QObject* inside) const { return entryOf(inside) != nullptr; }
+    // False once the page, sheet or dialog it lies in has been closed (it may still
+    // exist while it animates out); true for anything outside the navigator's entries.
+    static bool isShown(const QObject* object);
 
     int depth() const { return static_cast<int>(m_entries.size()); }
     QQuickItem* topPage() const;
@@ -168,5 +184,11 @@ private:
     std::vector<Entry> m_entries;
     QHash<QString, QQmlComponent*> m_components;
 };
+
+// The guard of a screen's coroutines: the object still exists and is still shown.
+template <typename T>
+bool stillShown(const QPointer<T>& self) {
+    return self && Navigator::isShown(self.data());
+}
 
 }  // namespace tamrivel

@@ -87,6 +87,18 @@ TEST_F(NavigatorTest, PushedPageGivesTheResultItWasClosedWithOrNone) {
     EXPECT_FALSE(nav().close(b));       // already closed: nothing else is popped
 }
 
+TEST_F(NavigatorTest, StillShownTurnsFalseWhenThePageCloses) {
+    QPointer<QQuickItem> page;
+    collect(nav().push(QStringLiteral("TamrivelTest.TestPage"), {}, PageTransition::Standard, &page), &ra);
+    QPointer<QObject> state(new QObject(page));
+    EXPECT_TRUE(stillShown(state));
+    nav().close(page);
+    EXPECT_TRUE(state);  // still there while the page animates out
+    EXPECT_FALSE(stillShown(state));
+    ASSERT_TRUE(settleUntil([&] { return !state; }));  // then deleted
+    EXPECT_FALSE(stillShown(state));
+}
+
 TEST_F(NavigatorTest, ClosingAPageBelowTheTopClosesItAndWhatIsAboveOnly) {
     auto a = push("a", &ra);
     auto b = push("b", &rb);

@@ -8,12 +8,23 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include "harness/test_env.h"
+#include "services/device/assets.h"
+#include "theme/fonts.h"
+
 Q_IMPORT_QML_PLUGIN(TamrivelPlugin)
 
 namespace tamrivel::test {
 
 Screen::Screen(const QString& qml, QSize size)
     : m_engine(std::make_unique<QQmlEngine>()), m_window(std::make_unique<QQuickWindow>()) {
+    // The build tree's asset folder and fonts, as the program would have them.
+    static const bool assetsReady = [] {
+        setAppAssetDir(buildDir() + QStringLiteral("/data/app_assets"));
+        registerAppFonts(appAssetDir());
+        return true;
+    }();
+    (void)assetsReady;
     m_window->resize(size);
     QQmlComponent component(m_engine.get());
     component.setData(qml.toUtf8(), QUrl(QStringLiteral("file:///screen-test/Root.qml")));

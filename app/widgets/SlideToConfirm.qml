@@ -1,0 +1,102 @@
+import QtQuick
+import Tamrivel
+
+// A frosted track whose knob must be dragged to the far end to confirm. Taps do
+// nothing; after confirming, the knob stays at the end with a check mark and every
+// further drag is ignored.
+Item {
+    id: root
+    objectName: "slideToConfirm"
+
+    signal confirmed()
+    property string label
+    property real knobSize: 46
+    property real knobInset: 6
+    property string icon: "power"
+    readonly property bool isConfirmed: slide.confirmed
+    readonly property alias knobX: slide.knobX
+
+    implicitWidth: 240
+    implicitHeight: 56
+
+    SlideToConfirmState {
+        id: slide
+        objectName: "slideState"
+        trackWidth: root.width
+        knobSize: root.knobSize
+        knobInset: root.knobInset
+        onConfirmed: root.confirmed()
+    }
+
+    Rectangle {
+        id: track
+        objectName: "slideTrack"
+        anchors.fill: parent
+        radius: 28
+        color: Qt.rgba(1, 1, 1, 0.10)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.25)
+        clip: true
+
+        Text {
+            objectName: "slideLabel"
+            anchors.centerIn: parent
+            text: root.label
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.85)
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.weight: 600
+        }
+
+        Rectangle {
+            id: knob
+            objectName: "slideKnob"
+            x: track.border.width + slide.knobX
+            y: track.border.width + 4
+            width: root.knobSize
+            height: root.knobSize
+            radius: width / 2
+            color: Theme.isDark ? Qt.rgba(0x5C / 255, 0x4A / 255, 0, 0.9) : Qt.rgba(1, 0xD7 / 255, 0, 0.9)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.35)
+            Behavior on x {
+                enabled: !slide.dragging
+                NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
+            }
+            AppIcon {
+                objectName: "slideKnobIcon"
+                anchors.centerIn: parent
+                width: 26
+                height: 26
+                name: slide.confirmed ? "check" : root.icon
+                color: Theme.isDark ? "#F5C518" : "#705D00"
+            }
+        }
+
+        DragHandler {
+            id: drag
+            objectName: "slideDrag"
+            target: null
+            yAxis.enabled: false
+            enabled: !slide.confirmed
+            property real lastX: 0
+            onActiveChanged: {
+                if (active) {
+                    lastX = translation.x
+                    slide.dragStart()
+                } else {
+                    slide.dragEnd()
+                }
+            }
+            onTranslationChanged: {
+                if (!active) return
+                slide.dragUpdate(translation.x - lastX)
+                lastX = translation.x
+            }
+        }
+        HoverHandler {
+            cursorShape: Qt.SizeHorCursor
+        }
+    }
+}

@@ -1,0 +1,177 @@
+// The desktop classes under the device services: the screen wake lock and the file
+// manager reveal against fake services on a private session bus, window control's
+// close prevention, and the Qt Multimedia player on a real sound file.
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "harness/test_env.h"
+#include "platform/desktop/audio.h"
+#include "platform/desktop/share.h"
+#include "platform/desktop/wake_lock.h"
+#include "platform/desktop/window_control.h"
+#include "private_bus.h"
+#include "services/device/wake_lock_service.h"
+
+using namespace tamrivel;
+
+namespace {
+
+class FakeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    QStringList calls;
+    uint nextCookie = 7;
+
+public slots:
+    uint Inhibit(const QString& application, const QString& reason) {
+        calls << QStringLiteral("Inhibit(%1,%2)").arg(application, reason.isEmpty() ? "-" : "reason");
+        return nextCookie++;
+    }
+    void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit(%1)").arg(cookie); }
+};
+
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId) {
+        Q_UNUSED(startupId);
+        shown << uris;
+    }
+};
+
+class DesktopServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.ok()) << "no private dbus-daemon";
+        server = bus.connect(QStringLiteral("server"));
+        client = bus.connect(QStringLiteral("client"));
+        ASSERT_TRUE(server.isConnected());
+        ASSERT_TRUE(client.isConnected());
+    }
+    void TearDown() override { WakeLockService::setInhibitor(nullptr); }
+
+    bool until(const std::function<bool()>& f) { return QTest::qWaitFor(f, 3000); }
+
+    test::PrivateBus bus;
+    QDBusConnection server{QString()};
+    QDBusConnection client{QString()};
+};
+
+TEST_F(DesktopServicesTest, WakeLockInhibitsOnceForAllOwnersAndGivesTheCookieBackAfterTheLast) {
+    FakeScreenSaver saver;
+    ASSERT_TRUE(server.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService("org.freedesktop.ScreenSaver"));
+    auto inhibitor = std::make_unique<desktop::DbusScreenInhibitor>(client);
+    auto* raw = inhibitor.get();
+    WakeLockService::setInhibitor(std::move(inhibitor));
+
+    QObject focus, brk;
+    WakeLockService::acquire(&focus);
+    WakeLockService::acquire(&brk);
+    WakeLockService::acquire(&focus);  // the same owner again counts once
+    ASSERT_TRUE(until([&] { return raw->cookie().has_value(); }));
+    EXPECT_EQ(saver.calls, QStringList{"Inhibit(tamrivel,reason)"});
+
+    WakeLockService::release(&focus);
+    QTest::qWait(100);
+    EXPECT_EQ(saver.calls.size(), 1);
+    EXPECT_TRUE(WakeLockService::isHeld());
+
+    WakeLockService::release(&brk);
+    ASSERT_TRUE(until([&] { return saver.calls.size() == 2; }));
+    EXPECT_EQ(saver.calls.at(1), "UnInhibit(7)");
+    WakeLockService::release(&brk);  // holds nothing: nothing is sent
+    QTest::qWait(100);
+    EXPECT_EQ(saver.calls.size(), 2);
+    EXPECT_FALSE(WakeLockService::isHeld());
+}
+
+TEST_F(DesktopServicesTest, WakeLockReleasedBeforeTheAnswerStillGivesTheCookieBack) {
+    FakeScreenSaver saver;
+    ASSERT_TRUE(server.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService("org.freedesktop.ScreenSaver"));
+    WakeLockService::setInhibitor(std::make_unique<desktop::DbusScreenInhibitor>(client));
+    {
+        QObject owner;
+        WakeLockService::acquire(&owner);
+    }  // destroyed without a release: lets go too
+    EXPECT_FALSE(WakeLockService::isHeld());
+    ASSERT_TRUE(until([&] { return saver.calls.size() == 2; }));
+    EXPECT_EQ(saver.calls, (QStringList{"Inhibit(tamrivel,reason)", "UnInhibit(7)"}));
+}
+
+TEST_F(DesktopServicesTest, WakeLockWithoutAScreenSaverReportsAndGoesOn) {
+    desktop::DbusScreenInhibitor inhibitor(client);
+    QSignalSpy failed(&inhibitor, &desktop::ScreenInhibitor::failed);
+    inhibitor.setInhibited(true);
+    ASSERT_TRUE(until([&] { return failed.count() == 1; }));
+    EXPECT_FALSE(inhibitor.cookie().has_value());
+}
+
+TEST_F(DesktopServicesTest, ShareCopiesToTheClipboardAndRevealsInTheFileManager) {
+    FakeFileManager manager;
+    ASSERT_TRUE(server.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService("org.freedesktop.FileManager1"));
+    desktop::DesktopShareTarget share(client);
+    QSignalSpy failed(&share, &desktop::ShareTarget::failed);
+    const QByteArray png("\x89PNG\r\n\x1a\n-fake", 13);
+    EXPECT_TRUE(share.shareFile("/tmp/report.png", png, "image/png"));
+    ASSERT_TRUE(until([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown, QStringList{"file:///tmp/report.png"});
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data("image/png"), png);
+    EXPECT_EQ(failed.count(), 0);
+}
+
+TEST(WindowControl, PreventedCloseEmitsTheRequestAndKeepsTheWindow) {
+    QWindow window;
+    window.resize(200, 100);
+    desktop::WindowControl control(&window);
+    QSignalSpy requested(&control, &desktop::WindowControl::closeRequested);
+    QSignalSpy ready(&control, &desktop::WindowControl::readyToShow);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(control.isReadyToShow());
+    EXPECT_EQ(ready.count(), 1);
+
+    control.setPreventClose(true);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_TRUE(window.isVisible());
+
+    control.setPreventClose(false);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MediaAudioPlayer, AcceptsTheSoundFilesAndReportsAMissingOne) {
+    const QString bell = test::buildDir() + "/data/app_assets/assets/audios/bell.mp3";
+    ASSERT_TRUE(QFileInfo::exists(bell));
+    desktop::MediaAudioPlayer player;
+    QSignalSpy failed(&player, &desktop::AudioPlayer::failed);
+    player.setLooping(true);
+    EXPECT_TRUE(player.looping());
+    player.play(bell);
+    player.stop();
+    player.play(test::buildDir() + "/no-such-sound.mp3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 5000));
+}
+
+}  // namespace
+
+#include "desktop_services_test.moc"
