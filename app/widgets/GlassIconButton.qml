@@ -10,12 +10,19 @@ Item {
     property string icon
     property real size: 46
     property color color: "#FFFEFC"
+    // The item behind the button, for the frosted blur (see GlassBackdrop).
+    property Item backdrop: null
 
     implicitWidth: size
     implicitHeight: size
     width: size
     height: size
 
+    GlassBackdrop {
+        anchors.fill: parent
+        backdrop: root.backdrop
+        radius: width / 2
+    }
     Rectangle {
         objectName: "glassDisc"
         anchors.fill: parent

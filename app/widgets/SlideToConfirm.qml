@@ -13,6 +13,8 @@ Item {
     property real knobSize: 46
     property real knobInset: 6
     property string icon: "power"
+    // The item behind the control, for the frosted blur (see GlassBackdrop).
+    property Item backdrop: null
     readonly property bool isConfirmed: slide.confirmed
     readonly property alias knobX: slide.knobX
 
@@ -37,6 +39,14 @@ Item {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.25)
         clip: true
+
+        GlassBackdrop {
+            anchors.fill: parent
+            anchors.margins: track.border.width
+            z: -1
+            backdrop: root.backdrop
+            radius: track.radius
+        }
 
         Text {
             objectName: "slideLabel"

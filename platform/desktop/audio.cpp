@@ -39,6 +39,8 @@ void MediaAudioPlayer::play(const QString& filePath) {
     m_player->play();
 }
 
+qint64 MediaAudioPlayer::durationMs() const { return m_player->duration(); }
+
 bool MediaAudioPlayer::isPlaying() const { return m_player->playbackState() == QMediaPlayer::PlayingState; }
 
 }  // namespace tamrivel::desktop

@@ -38,8 +38,10 @@ public:
     bool looping() const override { return m_looping; }
     void play(const QString& filePath) override;
 
-    // For tests: whether the player is playing right now.
+    // For tests: whether the player is playing right now, and the loaded file's length
+    // (0 until it has been decoded).
     bool isPlaying() const;
+    qint64 durationMs() const;
 
 private:
     QMediaPlayer* m_player;

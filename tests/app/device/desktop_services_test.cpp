@@ -167,6 +167,8 @@ TEST(MediaAudioPlayer, AcceptsTheSoundFilesAndReportsAMissingOne) {
     player.setLooping(true);
     EXPECT_TRUE(player.looping());
     player.play(bell);
+    // The FFmpeg backend decodes the MP3 (with or without an audio device).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.durationMs() > 2000; }, 5000)) << player.durationMs();
     player.stop();
     player.play(test::buildDir() + "/no-such-sound.mp3");
     EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 5000));

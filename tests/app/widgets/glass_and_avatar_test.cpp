@@ -27,6 +27,16 @@ TEST(GlassIconButton, ATapAnywhereInItsSquarePressesItOnce) {
     EXPECT_EQ(screen.root()->property("presses").toInt(), 2);
 }
 
+TEST(GlassBackdrop, ABackdropOnTheSoftwareRendererStaysClearWithoutWarnings) {
+    test::Screen screen(QStringLiteral(
+        "import QtQuick\nimport Tamrivel\nItem { Rectangle { id: bg; anchors.fill: parent; color: 'teal' }\n"
+        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; icon: 'close'; backdrop: bg }\n"
+        "  SlideToConfirm { objectName: 'slide'; y: 80; width: 240; label: 'x'; backdrop: bg } }"));
+    ASSERT_TRUE(screen.find<QQuickItem>("button"));
+    ASSERT_TRUE(screen.find<QQuickItem>("slide"));
+    screen.settle(50);
+}
+
 TEST(AppIcon, EveryIconTheScreensNameExists) {
     const char* names[] = {"power", "check", "volume_up", "volume_off", "close", "pause", "play",
                            "self_improvement", "bell", "music_note", "alarm", "water_drop", "forest", "waves",
