@@ -1,6 +1,9 @@
 // The notice host on the manual clock: queueing, the usual duration, notices with an
 // action staying, and a captured context that outlives its screen.
+#include <QQuickItem>
 #include <gtest/gtest.h>
+
+#include "app/ui_infra/screen_test.h"
 
 #include "l10n/texts.h"
 #include "utils/manual_clock.h"
@@ -73,6 +76,31 @@ TEST_F(NoticeHostTest, CaptureKeepsTheLanguageOfItsStartAndDropsNoticesOfAGoneHo
     appWide.show("Saved", "已保存");
     EXPECT_EQ(NoticeHost::instance().text(), "Saved");
     NoticeHost::instance().clear();
+}
+
+TEST_F(NoticeHostTest, TheSnackBarShowsTheNoticeAndItsActionButton) {
+    test::Screen screen(QStringLiteral("import QtQuick\nimport Tamrivel\nItem { NoticeBar {} }"), {400, 300});
+    auto* panel = screen.find<QQuickItem>("noticeBarPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isVisible());
+    int undone = 0;
+    NoticeHost::instance().show({"Flower deleted", "Undo", [&] { ++undone; }, {}});
+    screen.settle();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(screen.find<QQuickItem>("noticeText")->property("text").toString(), "Flower deleted");
+    auto* action = screen.find<QQuickItem>("noticeAction");
+    ASSERT_TRUE(action);
+    EXPECT_TRUE(action->isVisible());
+    screen.click(action);
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(panel->isVisible());
+
+    NoticeHost::instance().showText("<b>Rose</b> saved");  // user text stays plain
+    screen.settle();
+    EXPECT_EQ(screen.find<QQuickItem>("noticeText")->property("textFormat").toInt(), 0);  // Text.PlainText
+    EXPECT_FALSE(action->isVisible());
+    clock.advance(NoticeHost::kDefaultDurationMs);
+    EXPECT_FALSE(panel->isVisible());
 }
 
 }  // namespace
