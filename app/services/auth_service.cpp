@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "l10n/texts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "platform/desktop/app_config.h"
@@ -345,6 +346,14 @@ AccountErrorText deleteAccountErrorText(std::exception_ptr error) {
 
 QString deleteAccountErrorMessage(std::exception_ptr error, bool chinese) {
     return deleteAccountErrorText(std::move(error)).in(chinese);
+}
+
+QString authErrorMessage(std::exception_ptr error, const Texts& texts) {
+    return authErrorMessage(std::move(error), texts.isZh());
+}
+
+QString deleteAccountErrorMessage(std::exception_ptr error, const Texts& texts) {
+    return deleteAccountErrorMessage(std::move(error), texts.isZh());
 }
 
 }  // namespace tamrivel

@@ -36,6 +36,7 @@ struct AppConfig;
 
 class AnalyticsService;
 class SessionPreferencesStore;
+class Texts;
 
 // What a sign-in and a sign-out do to the local data (the garden repository's
 // operations in the app).
@@ -134,8 +135,11 @@ struct AccountErrorText {
 // everything that is no authentication error.
 AccountErrorText authErrorText(std::exception_ptr error);
 QString authErrorMessage(std::exception_ptr error, bool chinese);
+// In the language of `texts` (Chinese exactly when it is Chinese).
+QString authErrorMessage(std::exception_ptr error, const Texts& texts);
 // The words for a failed account deletion.
 AccountErrorText deleteAccountErrorText(std::exception_ptr error);
 QString deleteAccountErrorMessage(std::exception_ptr error, bool chinese);
+QString deleteAccountErrorMessage(std::exception_ptr error, const Texts& texts);
 
 }  // namespace tamrivel

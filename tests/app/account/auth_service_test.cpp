@@ -15,6 +15,7 @@
 
 #include "devserver_process.h"
 #include "harness/test_env.h"
+#include "l10n/texts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "platform/crypt/crypt.h"
@@ -593,6 +594,16 @@ TEST(AccountErrorTexts, AuthenticationErrorsByCode) {
         EXPECT_EQ(authErrorMessage(e, false), "Sign-in failed. Please try again.");
         EXPECT_EQ(authErrorMessage(e, true), "操作失败，请稍后重试");
     }
+    // The language of the active texts.
+    Texts::instance().setLanguageSetting(QString("zh"));
+    const auto expired = std::make_exception_ptr(backend::AuthError("x", "otp_expired", 403));
+    EXPECT_EQ(authErrorMessage(expired, Texts::instance()), "验证码不正确或已过期");
+    EXPECT_EQ(deleteAccountErrorMessage(std::make_exception_ptr(42), Texts::instance()),
+              "删除账号失败，请稍后重试");
+    Texts::instance().setLanguageSetting(QString("en"));
+    EXPECT_EQ(authErrorMessage(expired, Texts::instance()), "The code is incorrect or has expired");
+    Texts::instance().setLanguageSetting(std::nullopt);
+
     // A transport failure of an authentication call shows its own text.
     const auto offline = std::make_exception_ptr(backend::AuthNetworkError("Connection refused"));
     EXPECT_EQ(authErrorMessage(offline, false), "Connection refused");
