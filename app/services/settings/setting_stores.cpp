@@ -1,0 +1,138 @@
+#include "services/settings/setting_stores.h"
+
+#include <algorithm>
+
+#include "services/settings/settings_keys.h"
+#include "services/settings/timer_settings_store.h"
+
+namespace tamrivel {
+
+using namespace settings;
+
+// ---- daily goal and reminder ----
+
+DailySettingsStore& DailySettingsStore::instance() {
+    static DailySettingsStore* store = new DailySettingsStore();
+    return *store;
+}
+
+void DailySettingsStore::setGoalValue(int goal) {
+    if (goal != m_goal) {
+        m_goal = goal;
+        emit goalChanged(goal);
+    }
+}
+
+QCoro::Task<> DailySettingsStore::load() {
+    auto call1 = TimerSettingsStore::instance().load();
+    const QMap<QString, QString> stored = co_await std::move(call1);
+    setGoalValue(parseDailyGoal(value(stored, kDailyGoal)));
+    const bool enabled = parseFlag(value(stored, kDailyReminderEnabled));
+    if (enabled != m_reminderEnabled) {
+        m_reminderEnabled = enabled;
+        emit reminderEnabledChanged(enabled);
+    }
+    const int minutes = parseReminderMinutes(value(stored, kDailyReminderMinutes));
+    if (minutes != m_reminderMinutes) {
+        m_reminderMinutes = minutes;
+        emit reminderMinutesChanged(minutes);
+    }
+}
+
+QCoro::Task<> DailySettingsStore::setGoal(int goal) {
+    const int clamped = std::clamp(goal, kMinDailyGoal, kMaxDailyGoal);
+    if (clamped == m_goal) {
+        co_return;
+    }
+    setGoalValue(clamped);
+    auto call2 = TimerSettingsStore::instance().saveAll({{kDailyGoal, QString::number(clamped)}});
+    co_await std::move(call2);
+}
+
+// ---- theme ----
+
+ThemeStore& ThemeStore::instance() {
+    static ThemeStore* store = new ThemeStore();
+    return *store;
+}
+
+void ThemeStore::setModeValue(ThemeMode mode) {
+    if (mode != m_mode) {
+        m_mode = mode;
+        emit modeChanged();
+    }
+}
+
+QCoro::Task<> ThemeStore::load() {
+    auto call3 = TimerSettingsStore::instance().load();
+    const QMap<QString, QString> stored = co_await std::move(call3);
+    setModeValue(parseThemeMode(value(stored, kThemeMode)));
+}
+
+QCoro::Task<> ThemeStore::setMode(ThemeMode mode) {
+    setModeValue(mode);
+    auto call4 = TimerSettingsStore::instance().saveAll({{kThemeMode, themeModeText(mode)}});
+    co_await std::move(call4);
+}
+
+// ---- language ----
+
+LocaleStore& LocaleStore::instance() {
+    static LocaleStore* store = new LocaleStore();
+    return *store;
+}
+
+void LocaleStore::setValue(std::optional<QString> languageCode) {
+    if (languageCode != m_languageCode) {
+        m_languageCode = std::move(languageCode);
+        emit localeChanged();
+    }
+}
+
+QCoro::Task<> LocaleStore::load() {
+    auto call5 = TimerSettingsStore::instance().load();
+    const QMap<QString, QString> stored = co_await std::move(call5);
+    setValue(parseLocale(value(stored, kLocale)));
+}
+
+QCoro::Task<> LocaleStore::setLocale(std::optional<QString> languageCode) {
+    const QString text = localeText(languageCode);
+    setValue(text == QLatin1String("system") ? std::nullopt : std::optional<QString>(text));
+    auto call6 = TimerSettingsStore::instance().saveAll({{kLocale, text}});
+    co_await std::move(call6);
+}
+
+// ---- first run ----
+
+OnboardingStore& OnboardingStore::instance() {
+    static OnboardingStore* store = new OnboardingStore();
+    return *store;
+}
+
+void OnboardingStore::setValue(bool completed) {
+    if (completed != m_completed) {
+        m_completed = completed;
+        emit completedChanged(completed);
+    }
+}
+
+QCoro::Task<> OnboardingStore::load() {
+    auto call7 = TimerSettingsStore::instance().load();
+    const QMap<QString, QString> stored = co_await std::move(call7);
+    setValue(parseFlag(value(stored, kOnboardingCompleted)));
+}
+
+QCoro::Task<> OnboardingStore::markCompleted() {
+    if (m_completed) {
+        co_return;
+    }
+    setValue(true);
+    auto call8 = TimerSettingsStore::instance().saveAll({{kOnboardingCompleted, QStringLiteral("1")}});
+    co_await std::move(call8);
+}
+
+QCoro::Task<> syncDailyReminder() {
+    co_return;
+}
+
+}  // namespace tamrivel

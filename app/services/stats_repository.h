@@ -1,0 +1,58 @@
+#pragma once
+
+// Statistics of the effective user's recorded sessions and flowers. Only reads; no
+// state and no cache, so every call asks the database anew. Days are local calendar
+// days (see local_days.h); weeks start on Monday.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "models/focus_session.h"
+#include "models/weekly_report.h"
+
+namespace tamrivel {
+
+class StatsRepository {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static StatsRepository& instance();
+
+    // Completed sessions of the day of `date`, or of all time.
+    QCoro::Task<int> totalHoneyDrops(std::optional<QDate> date = std::nullopt);
+    // Interrupted sessions of the day, or of all time.
+    QCoro::Task<int> interruptedSessions(std::optional<QDate> day);
+    QCoro::Task<int> dayFocusMinutes(QDate day);
+    QCoro::Task<int> flowersPlantedOnDay(QDate day);
+    // Distinct gardens of the completed sessions (a deleted garden's id still counts).
+    QCoro::Task<int> gardensVisited(std::optional<QDate> day);
+    // At most 10 completed sessions, newest first.
+    QCoro::Task<QList<FocusSession>> recentSessions(std::optional<QDate> day);
+    // The local hour (0..23) with the most completed sessions; of equal hours the
+    // earliest. None without sessions.
+    QCoro::Task<std::optional<int>> peakFocusHour(std::optional<QDate> day);
+    // Minutes of completed sessions on each of the seven calendar days from `start`.
+    QCoro::Task<std::array<int, 7>> weekFocusMinutes(QDate start);
+    // Consecutive days with a completed session ending today, or yesterday while
+    // today has none yet.
+    QCoro::Task<int> currentStreak();
+    QCoro::Task<WeeklyReport> weekReport();
+
+    // Where "now" comes from (today, the current week). Tests set their own.
+    void setClock(Clock clock);
+
+private:
+    StatsRepository();
+    QDate today() const;
+
+    Clock m_clock;
+};
+
+}  // namespace tamrivel
