@@ -24,8 +24,8 @@
 #include "services/shell/window_control.h"
 #include "services/tray/tray_controller.h"
 #include "services/user_store.h"
-#include "shell/fonts.h"
 #include "shell/test_control.h"
+#include "theme/fonts.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/detached.h"
@@ -33,6 +33,14 @@
 #if __has_include("services/analytics_service.h")
 #include "services/analytics_service.h"
 #define TAMRIVEL_HAVE_ANALYTICS 1
+#endif
+#if __has_include("services/sync_service.h")
+#include "services/sync_service.h"
+#define TAMRIVEL_HAVE_SYNC 1
+#endif
+#if __has_include("services/device/window_service.h")
+#include "services/device/window_service.h"
+#define TAMRIVEL_HAVE_WINDOW_SERVICE 1
 #endif
 #if __has_include("services/auth_service.h")
 #include "services/auth_service.h"
@@ -87,6 +95,9 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
 #endif
 
     WindowControl::instance().attach(host->view());
+#ifdef TAMRIVEL_HAVE_WINDOW_SERVICE
+    WindowService::setWindow(host->view());
+#endif
 
     // Recorded only; the profile page writes or removes the entry.
     desktop::LaunchAtLogin::instance().setup(QStringLiteral("tamrivel"), host->programPath());
@@ -96,7 +107,18 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     UserStore::instance().load();
 
     // The first use of the database opens the encrypted file.
+#ifdef TAMRIVEL_HAVE_SYNC
+    SyncService& sync = SyncService::instance();
+#ifdef TAMRIVEL_HAVE_AUTH
+    sync.setBackendClient(AuthService::instance().client());
+#endif
+#ifdef TAMRIVEL_HAVE_ANALYTICS
+    sync.dependencies().sendEvent = [](const QString& name) { AnalyticsService::instance().logEvent(name, {}); };
+#endif
+    co_await sync.init();
+#else
     co_await AppDatabase::instance().database();
+#endif
 
     ShellContext& context = ShellContext::instance();
     context.savedLocale = [] { return std::optional<QString>(); };

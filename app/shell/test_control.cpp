@@ -54,6 +54,7 @@ QJsonObject state() {
     QJsonObject result;
     result[QStringLiteral("rootPlaced")] = g_view && g_view->rootObject() != nullptr;
     result[QStringLiteral("windowVisible")] = g_view && g_view->isVisible();
+    result[QStringLiteral("winId")] = g_view && g_view->handle() ? QString::number(g_view->winId()) : QString();
     result[QStringLiteral("visibility")] = g_view ? static_cast<int>(g_view->visibility()) : 0;
     result[QStringLiteral("fullScreen")] = WindowControl::instance().isFullScreen();
     TrayController& tray = TrayController::instance();

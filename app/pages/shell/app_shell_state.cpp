@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 
+#include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
 #include "services/shell/app_lifecycle.h"
 #include "services/shell/shell_context.h"
@@ -123,11 +124,11 @@ void AppShellState::onWindowLeaveFullScreen() {
         this, [] { WindowControl::instance().hide(); }, Qt::QueuedConnection);
 }
 
-void AppShellState::onTrayIconMouseDown() { WindowControl::instance().showAndActivate(); }
+void AppShellState::onTrayIconMouseDown() { WindowService::showAndActivate(); }
 
 void AppShellState::onTrayMenuItemClick(const QString& key) {
     if (key == QStringLiteral("show"))
-        WindowControl::instance().showAndActivate();
+        WindowService::showAndActivate();
     else if (key == QStringLiteral("quit"))
         detached(quitApp(), QStringLiteral("Quit from the tray"));
 }

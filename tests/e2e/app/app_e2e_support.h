@@ -1,0 +1,95 @@
+#pragma once
+
+// The real program under test: the build's own `tamrivel` with its data/app.so, a
+// private data folder, a configuration pointing at a devserver on loopback, and the
+// app's test control socket (TAMRIVEL_TEST_CONTROL) to read the shell's state.
+
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <optional>
+#include <functional>
+#include <string>
+
+#include "runner_e2e_support.h"
+
+namespace tamrivel::test::app {
+
+// A private home folder and a configuration file (backend and sync service at
+// `backendUrl`, `passphrase` when given). The folder lives as long as the object.
+class AppHome {
+public:
+    explicit AppHome(const QString& backendUrl = {});
+    QString path() const { return m_dir.path(); }
+    QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
+    QString configPath() const { return m_dir.path() + QStringLiteral("/config.json"); }
+    // The app's data folder (company / product beneath XDG_DATA_HOME).
+    QString appDataFolder() const;
+    QString databasePath() const;
+    QString logPath() const;
+    void writeConfig(const QString& backendUrl, const std::optional<QString>& passphrase = std::nullopt);
+    QProcessEnvironment env() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class AppProcess {
+public:
+    explicit AppProcess(const AppHome& home, std::map<std::string, std::string> extraEnv = {});
+    ~AppProcess();
+
+    bool start();
+    // One command to the control socket and its answer (empty on failure).
+    QJsonObject command(const QJsonObject& command, int timeoutMs = 5000);
+    QJsonObject state() { return command({{QStringLiteral("cmd"), QStringLiteral("state")}}); }
+    // Waits until `check` holds for the state (polled); the last state seen.
+    std::optional<QJsonObject> waitForState(const std::function<bool(const QJsonObject&)>& check,
+                                            int timeoutMs = 20000);
+    void terminate() { m_process.terminate(); }  // SIGTERM
+    void kill() { m_process.kill(); m_process.waitForFinished(5000); }
+    // The exit code after a normal exit; none on a time-out or a crash.
+    std::optional<int> waitForExit(int timeoutMs = 15000);
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    QString standardError();
+    // The window's X id, from the state.
+    QString winId();
+
+private:
+    const AppHome& m_home;
+    std::map<std::string, std::string> m_extraEnv;
+    QString m_socketPath;
+    QTemporaryDir m_socketDir;
+    QProcess m_process;
+    QByteArray m_stderr;
+    std::unique_ptr<QLocalSocket> m_socket;
+};
+
+// The program of this build (build/<dir>/tamrivel).
+QString programPath();
+
+// Owns the X11 system-tray selection for the life of the object, so that Qt sees a
+// tray on the Xvfb display (no icon is ever drawn).
+class FakeTrayManager {
+public:
+    FakeTrayManager();
+    ~FakeTrayManager();
+    bool active() const { return m_active; }
+
+private:
+    void* m_connection = nullptr;
+    unsigned m_window = 0;
+    bool m_active = false;
+};
+
+// Runs an SQL query against the encrypted database with the tamrivel-db tool.
+// (the passphrase from the configuration file at `configPath`).
+QString queryDatabase(const QString& databasePath, const QString& sql, const QString& configPath);
+
+}  // namespace tamrivel::test::app
