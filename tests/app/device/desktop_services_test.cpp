@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QScreen>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,26 @@ TEST(WindowControl, PreventedCloseEmitsTheRequestAndKeepsTheWindow) {
     control.setPreventClose(false);
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(WindowControl, CentresOnTheScreenAndTogglesFullScreen) {
+    QWindow window;
+    window.resize(200, 100);
+    desktop::WindowControl control(&window);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    control.centerOnScreenUnderPointer();
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_EQ(window.frameGeometry().center(), area.center());
+    EXPECT_FALSE(control.isFullScreen());
+    control.setFullScreen(true);
+    EXPECT_TRUE(control.isFullScreen());
+    control.setFullScreen(false);
+    EXPECT_FALSE(control.isFullScreen());
+    control.hide();
+    EXPECT_FALSE(control.isVisible());
+    control.focus();  // shows it again
+    EXPECT_TRUE(control.isVisible());
 }
 
 TEST(MediaAudioPlayer, AcceptsTheSoundFilesAndReportsAMissingOne) {
