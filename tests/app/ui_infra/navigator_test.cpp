@@ -219,6 +219,21 @@ TEST_F(NavigatorTest, SheetGivesItsContentsResultOrNoneFromTheScrim) {
     EXPECT_FALSE(second->has_value());
 }
 
+TEST_F(NavigatorTest, SheetDraggedDownFarEnoughClosesWithoutResult) {
+    QPointer<QQuickItem> sheet;
+    collect(nav().showSheet(QStringLiteral("TamrivelTest.TestPage"), {}, &sheet), &first);
+    screen->settle(300);
+    auto* handle = screen->find<QQuickItem>("sheetHandle");
+    ASSERT_TRUE(handle);
+    screen->drag(handle, {16, 2}, {0, 30}, 6);  // a short pull springs back
+    screen->settle(50);
+    EXPECT_FALSE(first.has_value());
+    EXPECT_EQ(nav().depth(), 1);
+    screen->drag(handle, {16, 2}, {0, 150}, 10);
+    ASSERT_TRUE(settleUntil([&] { return first.has_value(); }));
+    EXPECT_FALSE(first->has_value());
+}
+
 TEST_F(NavigatorTest, DetachedHostEndsEveryWaitWithoutResult) {
     push("a", &ra);
     push("b", &rb);
