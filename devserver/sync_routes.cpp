@@ -98,14 +98,18 @@ struct StreamState {
 
 std::int64_t nowMs() { return nowMicros() / 1000; }
 
-BucketSnapshot snapshot(Store& store, const std::string& sub, const std::string& clientId) {
-    BucketSnapshot out;
-    Stmt s(store.db(), "SELECT COALESCE(MAX(op_id), 0), COUNT(*), COALESCE(SUM(checksum), 0) FROM ops WHERE user_id = ?");
-    s.bind(1, sub);
-    if (s.step()) {
+// The bucket's totals now. The op log only grows, so a stream adds the ops after the
+// totals it already has instead of summing the whole log on every change.
+BucketSnapshot snapshot(Store& store, const std::string& sub, const std::string& clientId,
+                        const std::optional<BucketSnapshot>& known) {
+    BucketSnapshot out = known.value_or(BucketSnapshot{});
+    out.writeCheckpoint.reset();
+    Stmt s(store.db(), "SELECT MAX(op_id), COUNT(*), COALESCE(SUM(checksum), 0) FROM ops WHERE user_id = ? AND op_id > ?");
+    s.bind(1, sub).bind(2, out.lastOp);
+    if (s.step() && !s.isNull(0)) {
         out.lastOp = s.integer(0);
-        out.count = s.integer(1);
-        out.checksum = std::uint32_t(std::uint64_t(s.integer(2)) & 0xffffffffULL);
+        out.count += s.integer(1);
+        out.checksum += std::uint32_t(std::uint64_t(s.integer(2)) & 0xffffffffULL);
     }
     if (!clientId.empty()) {
         Stmt w(store.db(), "SELECT counter FROM write_checkpoints WHERE user_id = ? AND client_id = ?");
@@ -121,7 +125,7 @@ std::vector<std::string> linesFor(DevServer& srv, StreamState& st) {
     std::vector<std::string> lines;
     Store& store = srv.store();
     auto lock = store.lock();
-    const BucketSnapshot now = snapshot(store, st.user.sub, st.clientId);
+    const BucketSnapshot now = snapshot(store, st.user.sub, st.clientId, st.sent);
     if (!st.first && st.sent && st.sent->sameAs(now))
         return lines;
 

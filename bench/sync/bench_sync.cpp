@@ -1,0 +1,191 @@
+// Sync throughput over loopback against tamrivel-devserver.
+//   bench_sync [rows=50000] [changes=5000]
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "platform/backend/backend_client.h"
+#include "platform/backend/session_store.h"
+#include "platform/crypt/crypt.h"
+#include "platform/syncdb/sync_database.h"
+#include "services/powersync/schema.h"
+#include "services/powersync/supabase_connector.h"
+
+using namespace tamrivel;
+
+namespace {
+
+template <typename T>
+T wait(QCoro::Task<T> task) {
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    auto body = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result.emplace(true);
+            } else {
+                result.emplace(co_await std::move(task));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = body();
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+bool spinUntil(int ms, const std::function<bool()>& done) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+QJsonObject gardenRow(int i, const QString& owner) {
+    return QJsonObject{{"id", QStringLiteral("g%1").arg(i, 6, 10, QChar('0'))},
+                       {"user_id", owner},
+                       {"name", QStringLiteral("Garden number %1").arg(i)},
+                       {"accent_color", 4283215696.0},
+                       {"icon_key", "yard"},
+                       {"icon_color", 4294967295.0},
+                       {"icon_background", 4278190080.0},
+                       {"sessions", i % 50},
+                       {"nectar_minutes", (i % 50) * 25},
+                       {"flowers", i % 7},
+                       {"created_at", 1767225600000.0 + i},
+                       {"is_default", 0},
+                       {"sort_order", i}};
+}
+
+QCoro::Task<void> insertAll(syncdb::WriteContext& tx, const QJsonArray* rows) {
+    const QString sql = QStringLiteral(
+        "INSERT INTO gardens (id, user_id, name, accent_color, icon_key, icon_color, icon_background, sessions, "
+        "nectar_minutes, flowers, created_at, is_default, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const QJsonValue& v : *rows) {
+        const QJsonObject o = v.toObject();
+        QVariantList args{o["id"].toString(), o["user_id"].toString(), o["name"].toString(),
+                          qint64(o["accent_color"].toDouble()), o["icon_key"].toString(),
+                          qint64(o["icon_color"].toDouble()), qint64(o["icon_background"].toDouble()),
+                          o["sessions"].toInt(), o["nectar_minutes"].toInt(), o["flowers"].toInt(),
+                          qint64(o["created_at"].toDouble()), o["is_default"].toInt(), o["sort_order"].toInt()};
+        auto running = tx.execute(sql, args);
+        co_await std::move(running);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rowCount = argc > 1 ? QString(argv[1]).toInt() : 50000;
+    const int changeCount = argc > 2 ? QString(argv[2]).toInt() : 5000;
+    crypt::registerCodec();
+    QTemporaryDir dir;
+
+    QProcess server;
+    server.setProgram(QStringLiteral(TAMRIVEL_BUILD_DIR "/bin/tamrivel-devserver"));
+    server.setArguments({"--port", "0", "--data", dir.filePath("server"), "--email-interval", "0"});
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start();
+    QString baseUrl;
+    QByteArray out;
+    if (!server.waitForStarted(10000) || !spinUntil(15000, [&] {
+            server.waitForReadyRead(100);
+            out += server.readAllStandardOutput();
+            const int at = out.indexOf("listening on ");
+            const int end = out.indexOf('\n', at);
+            if (at >= 0 && end > at) baseUrl = "http://" + QString::fromUtf8(out.mid(at + 13, end - at - 13)).trimmed();
+            return !baseUrl.isEmpty();
+        })) {
+        std::fprintf(stderr, "devserver did not start\n");
+        return 1;
+    }
+
+    try {
+        backend::ClientOptions o;
+        o.baseUrl = baseUrl;
+        o.apiKey = "tamrivel-devserver-publishable-key";
+        o.requestTimeout = std::chrono::milliseconds(120000);
+        backend::MemorySessionStore store;
+        backend::BackendClient client(o, &store);
+        const QString email = QStringLiteral("bench-%1@example.test").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        wait(client.auth()->signUp(email, "bench-password-1"));
+        const QString owner = client.auth()->session()->user.id;
+
+        QJsonArray all;
+        for (int i = 0; i < rowCount; ++i) all.append(gardenRow(i, owner));
+        for (int start = 0; start < rowCount; start += 5000) {
+            QJsonArray chunk;
+            for (int i = start; i < std::min(rowCount, start + 5000); ++i) chunk.append(all[i]);
+            wait(client.rest()->upsert("gardens", chunk));
+        }
+        auto connector = std::make_shared<SupabaseConnector>(&client, QUrl(baseUrl + "/"), [] { return QString("bench-device"); });
+
+        // Baseline: the same rows inserted into a fresh database in one transaction.
+        auto baseDb = wait(syncdb::SyncDatabase::open(dir.filePath("baseline.db"), tamrivelSchema(), "bench-pass"));
+        QElapsedTimer t;
+        t.start();
+        const QJsonArray* rows = &all;
+        wait(baseDb->writeTransaction([rows](syncdb::WriteContext& tx) { return insertAll(tx, rows); }));
+        const double insertMs = double(t.nsecsElapsed()) / 1e6;
+
+        // Download: a fresh database, from connect until the checkpoint is applied.
+        auto db = wait(syncdb::SyncDatabase::open(dir.filePath("download.db"), tamrivelSchema(), "bench-pass"));
+        t.restart();
+        wait(db->connect(connector));
+        if (!spinUntil(600000, [&] { return db->currentStatus().hasSynced; })) throw std::runtime_error("no sync");
+        const double downloadMs = double(t.nsecsElapsed()) / 1e6;
+        const qint64 got = wait(db->getAll("SELECT COUNT(*) FROM gardens")).first().value(0).toLongLong();
+
+        // Upload: so many queued single-row changes (each its own transaction).
+        wait(db->disconnect());
+        for (int i = 0; i < changeCount; ++i) {
+            QVariantList args{QStringLiteral("g%1").arg(i, 6, 10, QChar('0'))};
+            wait(db->execute("UPDATE gardens SET sessions = sessions + 1 WHERE id = ?", args));
+        }
+        t.restart();
+        wait(db->connect(connector));
+        const auto queued = [&] { return wait(db->getAll("SELECT COUNT(*) FROM _ts_crud")).first().value(0).toLongLong(); };
+        if (!spinUntil(600000, [&] { return queued() == 0; })) throw std::runtime_error("upload did not finish");
+        const double uploadMs = double(t.nsecsElapsed()) / 1e6;
+        wait(db->disconnect());
+
+        // The REST writes alone, one after the other, for comparison.
+        t.restart();
+        for (int i = 0; i < changeCount; ++i) {
+            QJsonObject values{{"sessions", i}};
+            wait(client.rest()->update("gardens", QStringLiteral("g%1").arg(i, 6, 10, QChar('0')), values));
+        }
+        const double restMs = double(t.nsecsElapsed()) / 1e6;
+
+        std::printf("rows downloaded:       %lld of %d\n", got, rowCount);
+        std::printf("insert baseline:       %.0f ms (%.0f rows/s)\n", insertMs, rowCount / insertMs * 1000);
+        std::printf("initial download:      %.0f ms (%.0f rows/s)\n", downloadMs, rowCount / downloadMs * 1000);
+        std::printf("download / insert:     %.2f (goal <= 3)\n", downloadMs / insertMs);
+        std::printf("upload of %d changes: %.0f ms (%.0f changes/s, goal >= 1000)\n", changeCount, uploadMs,
+                    changeCount / uploadMs * 1000);
+        std::printf("the same REST writes alone: %.0f ms (%.0f requests/s)\n", restMs, changeCount / restMs * 1000);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_sync failed: %s\n", e.what());
+        server.terminate();
+        server.waitForFinished(5000);
+        return 1;
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+    return 0;
+}
