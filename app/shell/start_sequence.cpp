@@ -15,7 +15,11 @@
 #include "platform/crypt/crypt.h"
 #include "platform/desktop/app_config.h"
 #include "platform/desktop/autostart.h"
+#include "services/active_focus_store.h"
 #include "services/app_db.h"
+#include "services/garden_repository.h"
+#include "services/settings/setting_stores.h"
+#include "services/settings/timer_settings_store.h"
 #include "services/app_environment.h"
 #include "services/log/app_file_logger.h"
 #include "services/shell/app_lifecycle.h"
@@ -65,6 +69,23 @@ void reportStartFailure(const QString& error) {
         QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
+// Theme and language follow their stores from now on; the shell hears of changes of
+// the saved language (tray menu) and of onboarding through the shell context.
+void followStores() {
+    ShellContext& context = ShellContext::instance();
+    const auto applyTheme = [] { Theme::instance().setMode(ThemeStore::instance().mode()); };
+    const auto applyLocale = [] {
+        Texts::instance().setLanguageSetting(LocaleStore::instance().languageCode());
+        emit ShellContext::instance().savedLocaleChanged();
+    };
+    applyTheme();
+    Texts::instance().setLanguageSetting(LocaleStore::instance().languageCode());
+    QObject::connect(&ThemeStore::instance(), &ThemeStore::modeChanged, &context, applyTheme);
+    QObject::connect(&LocaleStore::instance(), &LocaleStore::localeChanged, &context, applyLocale);
+    QObject::connect(&OnboardingStore::instance(), &OnboardingStore::completedChanged, &context,
+                     [] { emit ShellContext::instance().onboardingCompletedChanged(); });
+}
+
 QCoro::Task<void> runGuarded(host::Host* host) {
     try {
         co_await runStartSequence(host);
@@ -90,6 +111,10 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
 #endif
 
 #ifdef TAMRIVEL_HAVE_AUTH
+    AuthService::instance().setLocalDataSteps({
+        [](QString from, QString to) { return GardenRepository::instance().claimLocalData(from, to); },
+        [] { return GardenRepository::instance().flowerDefaultsIfEmpty(); },
+    });
     // Catches its own failure: the app then runs without account, sync and analytics.
     co_await AuthService::instance().initialize();
 #endif
@@ -112,6 +137,13 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
 #ifdef TAMRIVEL_HAVE_AUTH
     sync.setBackendClient(AuthService::instance().client());
 #endif
+    SyncService::Dependencies& deps = sync.dependencies();
+    deps.flowerDefaultsIfEmpty = [] { return GardenRepository::instance().flowerDefaultsIfEmpty(); };
+    deps.requeueAllForUpload = [] { return GardenRepository::instance().requeueAllForUpload(); };
+    deps.claimLocalData = [](QString from, QString to) {
+        return GardenRepository::instance().claimLocalData(from, to);
+    };
+    deps.raiseGardenCounter = [] { GardenRepository::instance().changeCounter().raise(); };
 #ifdef TAMRIVEL_HAVE_ANALYTICS
     sync.dependencies().sendEvent = [](const QString& name) { AnalyticsService::instance().logEvent(name, {}); };
 #endif
@@ -120,8 +152,24 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     co_await AppDatabase::instance().database();
 #endif
 
+    // While the first download after sign-in is pending, the sync service repairs the
+    // default garden itself once it has the account's rows.
+#ifdef TAMRIVEL_HAVE_SYNC
+    if (!sync.deferDefaultGardenSeeding())
+#endif
+        co_await GardenRepository::instance().flowerDefaultsIfEmpty();
+
+    co_await TimerSettingsStore::instance().ensureDefaults();
+    co_await ThemeStore::instance().load();
+    co_await LocaleStore::instance().load();
+    co_await DailySettingsStore::instance().load();
+    co_await OnboardingStore::instance().load();
+
     ShellContext& context = ShellContext::instance();
-    context.savedLocale = [] { return std::optional<QString>(); };
+    context.restoredSession = co_await ActiveFocusStore::instance().reconcile();
+    context.savedLocale = [] { return LocaleStore::instance().languageCode(); };
+    context.onboardingCompleted = [] { return OnboardingStore::instance().completed(); };
+    followStores();
 
     TrayController::instance().setAssetDir(host->assetDir());
     TrayController::instance().initTray(context.savedLocale());

@@ -18,7 +18,10 @@
 
 #include "host_api/host.h"
 #include "l10n/texts.h"
+#include "services/auth_service.h"
 #include "services/log/app_file_logger.h"
+#include "services/settings/setting_stores.h"
+#include "utils/detached.h"
 #include "services/shell/window_control.h"
 #include "services/tray/tray_controller.h"
 #include "services/user_store.h"
@@ -172,9 +175,27 @@ QJsonObject handle(const QJsonObject& command) {
         reply[QStringLiteral("ok")] = g_view && g_view->isVisible() && g_view->grabWindow().save(path);
         return reply;
     }
+    if (cmd == QStringLiteral("setLocale")) {
+        const QString value = command.value(QStringLiteral("value")).toString();
+        detached(LocaleStore::instance().setLocale(value.isEmpty() || value == QStringLiteral("system")
+                                                       ? std::nullopt
+                                                       : std::optional<QString>(value)),
+                 QStringLiteral("Test control: locale"));
+        return reply;
+    }
+    if (cmd == QStringLiteral("signIn")) {
+        detached(AuthService::instance().signIn(command.value(QStringLiteral("email")).toString(),
+                                                command.value(QStringLiteral("password")).toString()),
+                 QStringLiteral("Test control: sign-in"));
+        return reply;
+    }
+    if (cmd == QStringLiteral("signOut")) {
+        detached(AuthService::instance().signOut(), QStringLiteral("Test control: sign-out"));
+        return reply;
+    }
     if (cmd == QStringLiteral("setThemeMode")) {
         const QString mode = command.value(QStringLiteral("value")).toString();
-        Theme::instance().setMode(settings::parseThemeMode(mode));
+        detached(ThemeStore::instance().setMode(settings::parseThemeMode(mode)), QStringLiteral("Test control: theme"));
         return reply;
     }
     reply[QStringLiteral("ok")] = false;

@@ -191,5 +191,77 @@ TEST_F(AppE2e, ChineseSystemLanguageGivesChineseScreensAndAnEnglishTrayMenu) {
     EXPECT_EQ(app.waitForExit(), 0);
 }
 
+TEST_F(AppE2e, ChineseLanguageSettingGivesAChineseTrayMenuAndAChangeRebuildsItAtOnce) {
+    FakeTrayManager tray;
+    ASSERT_TRUE(tray.active());
+    AppProcess app(home);
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return shown(st) && st.value("trayActive").toBool(); }));
+    app.command(cmd("setLocale", {{"value", "zh"}}));
+    auto s = app.waitForState([](const QJsonObject& st) {
+        return st.value("screenZh").toBool() && menuLabels(st) == QStringList({"显示主界面", "-", "退出"});
+    });
+    ASSERT_TRUE(s) << QJsonDocument(app.state()).toJson().toStdString();
+    app.command(cmd("setLocale", {{"value", "en"}}));
+    s = app.waitForState([](const QJsonObject& st) {
+        return !st.value("screenZh").toBool() && menuLabels(st) == QStringList({"Show Window", "-", "Quit"});
+    });
+    ASSERT_TRUE(s) << QJsonDocument(app.state()).toJson().toStdString();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(), 0);
+
+    // The saved "zh" of a later start gives Chinese screens and tray menu from the start.
+    {
+        AppProcess zh(home);
+        ASSERT_TRUE(zh.start());
+        ASSERT_TRUE(zh.waitForState([](const QJsonObject& st) { return shown(st) && st.value("trayActive").toBool(); }));
+        zh.command(cmd("setLocale", {{"value", "zh"}}));
+        ASSERT_TRUE(zh.waitForState([](const QJsonObject& st) { return st.value("screenZh").toBool(); }));
+        zh.terminate();
+        ASSERT_EQ(zh.waitForExit(), 0);
+    }
+    AppProcess again(home, {{"LANGUAGE", "en_US"}});
+    ASSERT_TRUE(again.start());
+    s = again.waitForState([](const QJsonObject& st) { return shown(st) && st.value("trayActive").toBool(); });
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->value("screenZh").toBool());
+    EXPECT_EQ(menuLabels(*s), QStringList({"显示主界面", "-", "退出"}));
+    again.terminate();
+    EXPECT_EQ(again.waitForExit(), 0);
+}
+
+TEST_F(AppE2e, SigningInAndOutRebuildsTheFourTabsAndKeepsTheSelectedTab) {
+    const QJsonObject body{{"email", "ann@example.com"}, {"password", "correct horse 1"}};
+    ASSERT_EQ(server.request("POST", "/auth/v1/signup", QJsonDocument(body).toJson()).status, 200);
+    AppProcess app(home);
+    ASSERT_TRUE(app.start());
+    auto s = app.waitForState(shown);
+    ASSERT_TRUE(s);
+    const QString deviceId = s->value("userId").toString();
+    ASSERT_TRUE(app.command(cmd("click", {{"name", "sidebarItem1"}})).value("ok").toBool());
+    ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("selectedIndex").toInt() == 1; }));
+
+    app.command(cmd("signIn", {{"email", "ann@example.com"}, {"password", "correct horse 1"}}));
+    s = app.waitForState([&](const QJsonObject& st) {
+        return st.value("hasAccount").toBool() && st.value("userId").toString() != deviceId &&
+               st.value("tabKeys").toArray().at(1).toString() == "garden-" + st.value("userId").toString();
+    });
+    ASSERT_TRUE(s) << QJsonDocument(app.state()).toJson().toStdString();
+    EXPECT_EQ(s->value("selectedIndex").toInt(), 1);
+    EXPECT_TRUE(app.command(cmd("find", {{"name", s->value("tabKeys").toArray().at(1).toString()}}))
+                    .value("visible")
+                    .toBool());
+    EXPECT_FALSE(app.command(cmd("find", {{"name", "garden-" + deviceId}})).value("exists").toBool());
+
+    app.command(cmd("signOut"));
+    s = app.waitForState([&](const QJsonObject& st) {
+        return !st.value("hasAccount").toBool() && st.value("tabKeys").toArray().at(0).toString() == "timer-" + deviceId;
+    });
+    ASSERT_TRUE(s) << QJsonDocument(app.state()).toJson().toStdString();
+    EXPECT_EQ(s->value("selectedIndex").toInt(), 1);
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace tamrivel::test::app
