@@ -1,70 +1,80 @@
 #include "services/focus/focus_environment.h"
 
 #include <atomic>
-#include <stdexcept>
 
+#include "services/active_focus_store.h"
+#include "services/analytics_service.h"
 #include "services/app_environment.h"
 #include "services/focus/sound_names.h"
-#include "services/settings/settings_keys.h"
+#include "services/garden_repository.h"
 
 namespace tamrivel::focus {
 
 namespace {
 
-// Until the app installs its environment: the preferences are real, the repository
-// and the saved-session store are not there, and the devices stay silent.
-class UnwiredEnvironment final : public FocusEnvironment {
+// The app's own services. The sound and wake-lock services come with the device
+// layer; until it is there they stay silent.
+class AppFocusEnvironment final : public FocusEnvironment {
 public:
-    QCoro::Task<void> recordSession(QDateTime, int, std::optional<QString>, std::optional<QString>,
-                                    QDateTime) override {
-        throw std::runtime_error("no garden repository installed");
-        co_return;
+    QCoro::Task<void> recordSession(QDateTime completedAt, int durationMinutes, std::optional<QString> flowerId,
+                                    std::optional<QString> gardenId, QDateTime startedAt) override {
+        co_await GardenRepository::instance().recordSession(completedAt, durationMinutes, flowerId, gardenId,
+                                                           startedAt);
     }
-    QCoro::Task<void> recordAbortedSession(std::optional<QString>, std::optional<QString>,
-                                           QDateTime) override {
-        throw std::runtime_error("no garden repository installed");
-        co_return;
+    QCoro::Task<void> recordAbortedSession(std::optional<QString> flowerId, std::optional<QString> gardenId,
+                                           QDateTime startedAt) override {
+        co_await GardenRepository::instance().recordAbortedSession(flowerId, gardenId, startedAt);
     }
-    QCoro::Task<void> saveActiveSession(ActiveFocusSession) override {
-        throw std::runtime_error("no saved-session store installed");
+    QCoro::Task<void> saveActiveSession(ActiveFocusSession session) override {
+        ActiveFocusStore::instance().save(session);
         co_return;
     }
     QCoro::Task<void> clearActiveSession() override {
-        throw std::runtime_error("no saved-session store installed");
+        ActiveFocusStore::instance().clear();
         co_return;
     }
-    QCoro::Task<qint64> readFocusCount() override {
-        co_return prefs().getInt(prefs::kFocusCount).value_or(0);
+    QCoro::Task<qint64> raiseFocusCount(QDateTime startedAt) override {
+        co_return ActiveFocusStore::instance().raiseFocusCountFor(startedAt);
     }
-    QCoro::Task<void> writeFocusCount(qint64 count) override {
-        prefs().setInt(prefs::kFocusCount, count);
-        co_return;
+    QCoro::Task<SoundChoice> loadSoundChoice() override {
+        co_return readSoundChoice(AppEnvironment::instance().preferences());
     }
-    QCoro::Task<SoundChoice> loadSoundChoice() override { co_return readSoundChoice(prefs()); }
     QCoro::Task<void> saveSoundChoice(SoundChoice choice) override {
-        writeSoundChoice(prefs(), choice);
+        writeSoundChoice(AppEnvironment::instance().preferences(), choice);
         co_return;
     }
-    void logEvent(const QString&, const QVariantMap&) override {}
+    void logEvent(const QString& name, const QVariantMap& params) override;
     void playAlert(const QString&) override {}
     void startNoise(const QString&) override {}
     void stopNoise() override {}
     void previewNoise(const QString&) override {}
     void acquireWakeLock(const QObject*) override {}
     void releaseWakeLock(const QObject*) override {}
-
-private:
-    static desktop::Preferences& prefs() { return AppEnvironment::instance().preferences(); }
 };
+
+void AppFocusEnvironment::logEvent(const QString& name, const QVariantMap& params) {
+    auto& a = AnalyticsService::instance();
+    auto i = [&](const char* k) { return params.value(QLatin1String(k)).toInt(); };
+    auto b = [&](const char* k) { return params.value(QLatin1String(k)).toInt() != 0; };
+    auto s = [&](const char* k) { return params.value(QLatin1String(k)).toString(); };
+    if (name == QLatin1String("focus_start"))
+        a.logFocusStart(i("work_minutes"), b("auto_break"), b("from_garden"), b("from_flower"));
+    else if (name == QLatin1String("focus_complete"))
+        a.logFocusComplete(i("work_minutes"), b("auto_break"), i("pause_seconds"), b("has_flower"));
+    else if (name == QLatin1String("focus_abandon"))
+        a.logFocusAbandon(s("reason"), i("work_minutes"), i("elapsed_seconds"));
+    else if (name == QLatin1String("notification_permission"))
+        a.logNotificationPermission(s("result"), s("source"));
+}
 
 std::atomic<FocusEnvironment*> g_installed{nullptr};
 
 }  // namespace
 
 FocusEnvironment& FocusEnvironment::instance() {
-    static UnwiredEnvironment fallback;
+    static AppFocusEnvironment app;
     FocusEnvironment* e = g_installed.load();
-    return e ? *e : fallback;
+    return e ? *e : app;
 }
 
 void FocusEnvironment::setInstance(FocusEnvironment* environment) { g_installed.store(environment); }

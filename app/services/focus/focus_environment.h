@@ -45,9 +45,9 @@ public:
     virtual QCoro::Task<void> saveActiveSession(ActiveFocusSession session) = 0;
     virtual QCoro::Task<void> clearActiveSession() = 0;
 
-    // "focusCount" (0 when missing).
-    virtual QCoro::Task<qint64> readFocusCount() = 0;
-    virtual QCoro::Task<void> writeFocusCount(qint64 count) = 0;
+    // Raises "focusCount" for the completion of the session that started at
+    // `startedAt` and gives the new count.
+    virtual QCoro::Task<qint64> raiseFocusCount(QDateTime startedAt) = 0;
 
     // The four sound keys; missing ones take the defaults of SoundChoice.
     virtual QCoro::Task<SoundChoice> loadSoundChoice() = 0;
@@ -64,8 +64,8 @@ public:
     virtual void acquireWakeLock(const QObject* owner) = 0;
     virtual void releaseWakeLock(const QObject* owner) = 0;
 
-    // The environment the app installed. Until one is installed every repository and
-    // store call fails with an error and device calls do nothing.
+    // The environment the app installed; by default the app's own repositories,
+    // stores and device services.
     static FocusEnvironment& instance();
     // nullptr puts the unwired default back.
     static void setInstance(FocusEnvironment* environment);

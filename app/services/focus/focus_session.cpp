@@ -1,10 +1,10 @@
 #include "services/focus/focus_session.h"
 
-#include <QLocale>
 
 #include <climits>
 #include <exception>
 
+#include "l10n/texts.h"
 #include "services/focus/first_harvest_prompt.h"
 #include "services/log/app_file_logger.h"
 #include "utils/detached.h"
@@ -13,9 +13,7 @@ namespace tamrivel::focus {
 
 namespace {
 
-QString pickText(const char* en, const char* zh) {
-    return QLocale().language() == QLocale::Chinese ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
+QString pickText(const char* en, const char* zh) { return t(QString::fromUtf8(en), QString::fromUtf8(zh)); }
 
 QString pad2(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
@@ -182,8 +180,7 @@ QCoro::Task<void> FocusSession::onWorkComplete() {
     releaseWakeLock();
     emit changed();
 
-    const qint64 count = co_await env.readFocusCount() + 1;
-    co_await env.writeFocusCount(count);
+    const qint64 count = co_await env.raiseFocusCount(startedAt);
     co_await env.recordSession(now(), p.workMinutes, p.flowerId, p.gardenId, startedAt);
     env.logEvent(QStringLiteral("focus_complete"),
                  {{QStringLiteral("work_minutes"), p.workMinutes},

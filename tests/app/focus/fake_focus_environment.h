@@ -89,12 +89,9 @@ public:
         saved.reset();
         co_return;
     }
-    QCoro::Task<qint64> readFocusCount() override { co_return focusCount; }
-    QCoro::Task<void> writeFocusCount(qint64 count) override {
-        focusCount = count;
-        co_return;
-    }
-    QCoro::Task<SoundChoice> loadSoundChoice() override { co_return storedSound; }
+    QCoro::Task<qint64> raiseFocusCount(QDateTime) override { co_return ++focusCount; }
+    // A copy: QCoro takes a returned lvalue by move.
+    QCoro::Task<SoundChoice> loadSoundChoice() override { co_return SoundChoice(storedSound); }
     QCoro::Task<void> saveSoundChoice(SoundChoice c) override {
         soundSaves.push_back(c);
         storedSound = c;
