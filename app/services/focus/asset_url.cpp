@@ -1,14 +1,13 @@
 #include "services/focus/asset_url.h"
 
-#include <QDir>
-
-#include "services/app_environment.h"
+#include "services/device/assets.h"
 
 namespace tamrivel::focus {
 
 QUrl assetUrl(const QString& relativePath) {
-    const QString base = AppEnvironment::instance().programDir();
-    return QUrl::fromLocalFile(QDir(base).filePath(QStringLiteral("data/app_assets/") + relativePath));
+    static const QString prefix = QStringLiteral("assets/");
+    const QString rel = relativePath.startsWith(prefix) ? relativePath.mid(prefix.size()) : relativePath;
+    return QUrl::fromLocalFile(assetPath(rel));
 }
 
 }  // namespace tamrivel::focus

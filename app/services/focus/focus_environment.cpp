@@ -5,6 +5,8 @@
 #include "services/active_focus_store.h"
 #include "services/analytics_service.h"
 #include "services/app_environment.h"
+#include "services/device/sound_service.h"
+#include "services/device/wake_lock_service.h"
 #include "services/focus/sound_names.h"
 #include "services/garden_repository.h"
 
@@ -12,8 +14,7 @@ namespace tamrivel::focus {
 
 namespace {
 
-// The app's own services. The sound and wake-lock services come with the device
-// layer; until it is there they stay silent.
+// The app's own repositories, stores and device services.
 class AppFocusEnvironment final : public FocusEnvironment {
 public:
     QCoro::Task<void> recordSession(QDateTime completedAt, int durationMinutes, std::optional<QString> flowerId,
@@ -44,12 +45,12 @@ public:
         co_return;
     }
     void logEvent(const QString& name, const QVariantMap& params) override;
-    void playAlert(const QString&) override {}
-    void startNoise(const QString&) override {}
-    void stopNoise() override {}
-    void previewNoise(const QString&) override {}
-    void acquireWakeLock(const QObject*) override {}
-    void releaseWakeLock(const QObject*) override {}
+    void playAlert(const QString& name) override { SoundService::instance().playAlert(name); }
+    void startNoise(const QString& name) override { SoundService::instance().startNoise(name); }
+    void stopNoise() override { SoundService::instance().stopNoise(); }
+    void previewNoise(const QString& name) override { SoundService::instance().previewNoise(name); }
+    void acquireWakeLock(const QObject* owner) override { WakeLockService::acquire(const_cast<QObject*>(owner)); }
+    void releaseWakeLock(const QObject* owner) override { WakeLockService::release(const_cast<QObject*>(owner)); }
 };
 
 void AppFocusEnvironment::logEvent(const QString& name, const QVariantMap& params) {

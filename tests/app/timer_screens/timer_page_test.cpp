@@ -1,0 +1,200 @@
+// The timer page, its settings sheet and the daily goal card offscreen with fake
+// settings and figures on the manual clock (TZ=Europe/Berlin).
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+#include "app/ui_infra/screen_test.h"
+#include "fake_timer_page_data.h"
+#include "harness/test_env.h"
+#include "l10n/texts.h"
+#include "services/device/assets.h"
+#include "pages/timer/timer_page_state.h"
+#include "utils/manual_clock.h"
+#include "utils/navigator.h"
+
+using namespace tamrivel;
+using namespace tamrivel::focus;
+using tamrivel::focus::test::FakeTimerPageData;
+using tamrivel::test::Screen;
+
+namespace {
+
+// 2026-03-10 23:59:58 in Berlin (UTC+1).
+constexpr qint64 kBeforeMidnight = 1'773'183'598'000;
+
+class TimerPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setInstance(&clock);
+        // The assets are copied into the build tree beside the program's place.
+        setAppAssetDir(tamrivel::test::buildDir() + QStringLiteral("/data/app_assets"));
+        TimerPageData::setInstance(&data);
+        Texts::instance().setLanguageSetting(QStringLiteral("en"));
+    }
+    void TearDown() override {
+        screen.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        TimerPageData::setInstance(nullptr);
+        Clock::setInstance(nullptr);
+        Texts::instance().setLanguageSetting(std::nullopt);
+    }
+    void load(const QString& qml) {
+        screen = std::make_unique<Screen>(qml);
+        screen->settle();
+    }
+    QQuickItem* item(const QString& name) const {
+        auto* i = screen->find<QQuickItem>(name);
+        EXPECT_TRUE(i) << name.toStdString();
+        return i;
+    }
+    QString text(const QString& name) const { return item(name)->property("text").toString(); }
+
+    ManualClock clock{kBeforeMidnight};
+    FakeTimerPageData data;
+    std::unique_ptr<Screen> screen;
+};
+
+struct ClampCase {
+    const char* work;
+    const char* shortBreak;
+    const char* longBreak;
+    const char* after;
+    QList<int> expect;
+    const char* pillDisplay;
+};
+
+class TimerClamping : public TimerPageTest, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(TimerClamping, StoredIntervalsComeBackWithinTheirRanges) {
+    const auto c = GetParam();
+    auto put = [&](const char* key, const char* v) {
+        if (v) data.stored[key] = QString::fromLatin1(v);
+    };
+    put("work_minutes", c.work);
+    put("short_break_minutes", c.shortBreak);
+    put("long_break_minutes", c.longBreak);
+    put("long_break_after", c.after);
+    load(QStringLiteral("import Tamrivel\nTimerPage { width: 800; height: 600 }\n"));
+    auto* state = screen->find<TimerPageState>("timerPageState");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->values(), c.expect);
+    EXPECT_EQ(text("workDisplay"), QString::fromLatin1(c.pillDisplay));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimerClamping,
+                         ::testing::Values(ClampCase{"90", "16", "31", "9", {60, 15, 30, 6}, "60:00"},
+                                           ClampCase{"0", "0", "-4", "1", {1, 1, 1, 2}, "01:00"},
+                                           ClampCase{"abc", "", nullptr, "x", {25, 5, 15, 4}, "25:00"},
+                                           ClampCase{nullptr, nullptr, nullptr, nullptr, {25, 5, 15, 4}, "25:00"},
+                                           ClampCase{"5", "3", "20", "3", {5, 3, 20, 3}, "05:00"}));
+
+TEST_F(TimerPageTest, TheSheetStoresAllFourIntervalsOnReleaseAndRestoresDefaults) {
+    data.stored["work_minutes"] = "30";
+    load(QStringLiteral("import Tamrivel\nNavigatorHost { width: 800; height: 600\n"
+                        "  TimerPage { anchors.fill: parent } }\n"));
+    auto* state = screen->find<TimerPageState>("timerPageState");
+    ASSERT_TRUE(state);
+    state->openSettings();
+    state->openSettings();  // a second tap opens no second sheet
+    screen->settle();
+    EXPECT_EQ(Navigator::instance().depth(), 1);
+    auto* sheetState = screen->findObject("timerSettingsSheetState");
+    ASSERT_TRUE(sheetState);
+    EXPECT_EQ(sheetState->property("values").value<QList<int>>(), (QList<int>{30, 5, 15, 4}));
+    QMetaObject::invokeMethod(sheetState, "dragValue", Q_ARG(int, 0), Q_ARG(double, 44.6));
+    EXPECT_TRUE(data.saves.empty());
+    QMetaObject::invokeMethod(sheetState, "commitValue", Q_ARG(int, 3), Q_ARG(double, 9.0));
+    ASSERT_EQ(data.saves.size(), 1u);
+    EXPECT_EQ(data.saves[0], (QMap<QString, QString>{{"work_minutes", "45"},
+                                                     {"short_break_minutes", "5"},
+                                                     {"long_break_minutes", "15"},
+                                                     {"long_break_after", "6"}}));
+    QString after;
+    QMetaObject::invokeMethod(sheetState, "valueText", Q_RETURN_ARG(QString, after), Q_ARG(int, 3));
+    EXPECT_EQ(after, "6 intervals");
+    QMetaObject::invokeMethod(sheetState, "restoreDefaults");
+    ASSERT_EQ(data.saves.size(), 2u);
+    EXPECT_EQ(data.saves[1], (QMap<QString, QString>{{"work_minutes", "25"},
+                                                     {"short_break_minutes", "5"},
+                                                     {"long_break_minutes", "15"},
+                                                     {"long_break_after", "4"}}));
+    screen->settle();
+    EXPECT_EQ(state->values(), (QList<int>{25, 5, 15, 4}));
+    EXPECT_EQ(text("workDisplay"), "25:00");
+}
+
+TEST_F(TimerPageTest, TheActiveGardenFallsBackToTheDefaultThenTheFirst) {
+    data.gardensList = {FakeTimerPageData::garden("a", "Reading"), FakeTimerPageData::garden("d", "stored name", true)};
+    data.stored["active_garden_id"] = "deleted";
+    load(QStringLiteral("import Tamrivel\nTimerPage { width: 800; height: 600 }\n"));
+    EXPECT_EQ(text("gardenLabel"), "My Garden");
+    data.stored["active_garden_id"] = "a";
+    emit data.settingsChanged();
+    screen->settle();
+    EXPECT_EQ(text("gardenLabel"), "Reading");
+}
+
+struct CardCase {
+    const char* language;
+    int drops;
+    int goal;
+    int streak;
+    const char* title;
+    const char* count;
+    double progress;
+    const char* icon;
+    const char* streakText;  // null: hidden
+};
+
+class DailyGoalCards : public TimerPageTest, public ::testing::WithParamInterface<CardCase> {};
+
+TEST_P(DailyGoalCards, ShowTheCountAgainstTheGoal) {
+    const auto c = GetParam();
+    Texts::instance().setLanguageSetting(QString::fromLatin1(c.language));
+    load(QStringLiteral("import Tamrivel\nDailyGoalCard { todayDrops: %1; goal: %2; streak: %3 }\n")
+             .arg(c.drops)
+             .arg(c.goal)
+             .arg(c.streak));
+    EXPECT_EQ(text("dailyGoalTitle"), QString::fromUtf8(c.title));
+    EXPECT_EQ(text("dailyGoalCount"), QString::fromUtf8(c.count));
+    EXPECT_DOUBLE_EQ(item("dailyGoalFill")->property("progress").toDouble(), c.progress);
+    EXPECT_EQ(item("dailyGoalIcon")->property("iconName").toString(), QString::fromLatin1(c.icon));
+    EXPECT_EQ(item("dailyGoalStreak")->isVisible(), c.streakText != nullptr);
+    if (c.streakText) {
+        EXPECT_EQ(text("dailyGoalStreakText"), QString::fromUtf8(c.streakText));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DailyGoalCards,
+    ::testing::Values(CardCase{"en", 0, 3, 0, "Today's harvest", "0 / 3 drops", 0.0, "hive", nullptr},
+                      CardCase{"en", 2, 3, 5, "Today's harvest", "2 / 3 drops", 2.0 / 3.0, "hive", "5-day streak"},
+                      CardCase{"en", 3, 3, 1, "Daily goal reached", "3 / 3 drops", 1.0, "check_circle", "1-day streak"},
+                      CardCase{"en", 5, 3, 0, "Daily goal reached", "5 / 3 drops", 1.0, "check_circle", nullptr},
+                      CardCase{"zh", 1, 3, 1, "今日采蜜", "1 / 3 滴", 1.0 / 3.0, "hive", "连续 1 天"}));
+
+TEST_F(TimerPageTest, TheDailyCardRollsOverOneSecondAfterLocalMidnight) {
+    data.dropsByDay[QDate(2026, 3, 10)] = 4;
+    data.dropsByDay[QDate(2026, 3, 11)] = 0;
+    load(QStringLiteral("import Tamrivel\nTimerPage { width: 800; height: 600 }\n"));
+    EXPECT_EQ(text("dailyGoalCount"), "4 / 3 drops");
+    clock.advance(2000);  // 00:00:00
+    screen->settle();
+    EXPECT_EQ(text("dailyGoalCount"), "4 / 3 drops");
+    clock.advance(1000);  // 00:00:01
+    screen->settle();
+    EXPECT_EQ(text("dailyGoalCount"), "0 / 3 drops");
+    // And again the next night.
+    data.dropsByDay[QDate(2026, 3, 11)] = 2;
+    data.dropsByDay[QDate(2026, 3, 12)] = 0;
+    emit data.gardensChanged();
+    screen->settle();
+    EXPECT_EQ(text("dailyGoalCount"), "2 / 3 drops");
+    clock.advance(24LL * 3600 * 1000);
+    screen->settle();
+    EXPECT_EQ(text("dailyGoalCount"), "0 / 3 drops");
+}
+
+}  // namespace
