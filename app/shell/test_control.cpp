@@ -1,6 +1,7 @@
 #include "shell/test_control.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -33,6 +34,8 @@ namespace tamrivel {
 namespace {
 
 QPointer<QQuickView> g_view;
+// Wall-clock time of the first frame drawn with the root view in place (benchmarks).
+qint64 g_firstFrameEpochMs = 0;
 
 QObject* findIn(QObject* object, const QString& name) {
     if (!object) return nullptr;
@@ -55,6 +58,7 @@ bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && 
 
 QJsonObject state() {
     QJsonObject result;
+    result[QStringLiteral("firstFrameEpochMs")] = static_cast<double>(g_firstFrameEpochMs);
     result[QStringLiteral("rootPlaced")] = g_view && g_view->rootObject() != nullptr;
     result[QStringLiteral("windowVisible")] = g_view && g_view->isVisible();
     result[QStringLiteral("winId")] = g_view && g_view->handle() ? QString::number(g_view->winId()) : QString();
@@ -209,6 +213,11 @@ void startTestControl(host::Host* host) {
     const QString path = qEnvironmentVariable("TAMRIVEL_TEST_CONTROL");
     if (path.isEmpty() || !host) return;
     g_view = host->view();
+    if (g_view)
+        QObject::connect(g_view, &QQuickWindow::frameSwapped, g_view, [] {
+            if (!g_firstFrameEpochMs && g_view && g_view->rootObject())
+                g_firstFrameEpochMs = QDateTime::currentMSecsSinceEpoch();
+        });
     auto* server = new QLocalServer(QCoreApplication::instance());
     server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(path);
