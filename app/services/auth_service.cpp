@@ -13,6 +13,7 @@
 #include "platform/desktop/preferences.h"
 #include "services/analytics_service.h"
 #include "services/app_environment.h"
+#include "services/garden_repository.h"
 #include "services/log/app_file_logger.h"
 #include "services/session_preferences_store.h"
 #include "utils/clock.h"
@@ -51,9 +52,20 @@ std::optional<qint64> parseTimestamp(const QString& text) {
 
 // ---- service
 
+LocalDataSteps gardenRepositorySteps() {
+    LocalDataSteps steps;
+    steps.claimLocalData = [](QString fromUserId, QString toUserId) {
+        return GardenRepository::instance().claimLocalData(fromUserId, toUserId);
+    };
+    steps.flowerDefaultsIfEmpty = [] {
+        return GardenRepository::instance().flowerDefaultsIfEmpty();
+    };
+    return steps;
+}
+
 AuthService& AuthService::instance() {
-    static AuthService* service =
-        new AuthService(UserStore::instance(), AnalyticsService::instance(), LocalDataSteps{});
+    static AuthService* service = new AuthService(
+        UserStore::instance(), AnalyticsService::instance(), gardenRepositorySteps());
     return *service;
 }
 

@@ -47,12 +47,14 @@ struct LocalDataSteps {
     std::function<QCoro::Task<void>()> flowerDefaultsIfEmpty;
 };
 
+// The steps over GardenRepository::instance().
+LocalDataSteps gardenRepositorySteps();
+
 class AuthService : public AccountSource {
     Q_OBJECT
 public:
-    // Over UserStore::instance() and AnalyticsService::instance(); the user store
-    // follows it as its account source. Start-up hooks in the garden repository's
-    // steps (setLocalDataSteps) before the first sign-in.
+    // Over UserStore::instance(), AnalyticsService::instance() and the garden
+    // repository; the user store follows it as its account source.
     static AuthService& instance();
 
     // `users` and `analytics` must outlive the service; `users` takes the service as
