@@ -17,6 +17,7 @@
 #include "platform/desktop/autostart.h"
 #include "services/active_focus_store.h"
 #include "services/app_db.h"
+#include "services/focus/focus_entry.h"
 #include "services/garden_repository.h"
 #include "services/settings/setting_stores.h"
 #include "services/settings/timer_settings_store.h"
@@ -167,6 +168,10 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
 
     ShellContext& context = ShellContext::instance();
     context.restoredSession = co_await ActiveFocusStore::instance().reconcile();
+    context.resumeFocusSession = [](const ActiveFocusSession& session, QObject* inside) {
+        detached(focus::resumeFocusSession(QPointer<QObject>(inside), session),
+                 QStringLiteral("Reopening the focus session"));
+    };
     context.savedLocale = [] { return LocaleStore::instance().languageCode(); };
     context.onboardingCompleted = [] { return OnboardingStore::instance().completed(); };
     followStores();

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "app_e2e_support.h"
@@ -261,6 +262,59 @@ TEST_F(AppE2e, SigningInAndOutRebuildsTheFourTabsAndKeepsTheSelectedTab) {
     EXPECT_EQ(s->value("selectedIndex").toInt(), 1);
     app.terminate();
     EXPECT_EQ(app.waitForExit(), 0);
+}
+
+TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
+    // 300 times real time: the 25-minute session ends after about five seconds.
+    AppProcess app(home, {{"TAMRIVEL_TEST_TIME_SCALE", "300"}});
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForState(shown));
+    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
+        return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
+    }));
+    ASSERT_TRUE(app.command(cmd("click", {{"name", "startButton"}})).value("ok").toBool());
+    ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }))
+        << QJsonDocument(app.state()).toJson().toStdString();
+    // Ended: the countdown has run out and the session is recorded.
+    ASSERT_TRUE(app.waitForState(
+        [&](const QJsonObject& st) {
+            return st.value("topPage").toString() != "focusSessionPage" ||
+                   app.command(cmd("find", {{"name", "focusSessionState"}, {"property", "completed"}}))
+                       .value("value")
+                       .toBool();
+        },
+        60000))
+        << QJsonDocument(app.state()).toJson().toStdString();
+    // The recording is written without the screen waiting for it.
+    QThread::msleep(3000);
+    app.terminate();
+    ASSERT_EQ(app.waitForExit(), 0);
+    EXPECT_EQ(queryDatabase(home.databasePath(),
+                            "SELECT count(*) FROM focus_sessions",
+                            home.configPath()),
+              "1");
+}
+
+TEST_F(AppE2e, ASessionRunningWhenTheProgramIsKilledReopensOnTheFocusScreen) {
+    {
+        AppProcess app(home);
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.waitForState(shown));
+        ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
+            return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
+        }));
+        ASSERT_TRUE(app.command(cmd("click", {{"name", "startButton"}})).value("ok").toBool());
+        ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }));
+        app.kill();
+    }
+    AppProcess again(home);
+    ASSERT_TRUE(again.start());
+    const auto s = again.waitForState(
+        [](const QJsonObject& st) { return shown(st) && st.value("topPage").toString() == "focusSessionPage"; });
+    ASSERT_TRUE(s) << QJsonDocument(again.state()).toJson().toStdString();
+    EXPECT_FALSE(s->value("onboarding").toBool());
+    again.terminate();
+    EXPECT_EQ(again.waitForExit(), 0);
 }
 
 }  // namespace
