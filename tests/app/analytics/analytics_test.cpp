@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/debug_capture.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -120,26 +122,7 @@ TEST(AnalyticsEvents, EachOperationQueuesItsNameAndParametersInOrder) {
     Clock::setInstance(nullptr);
 }
 
-class DebugLines {
-public:
-    DebugLines() {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&DebugLines::handle);
-    }
-    ~DebugLines() {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type == QtDebugMsg && s_current) s_current->lines << message;
-        if (s_current && s_current->m_previous) s_current->m_previous(type, context, message);
-    }
-    static inline DebugLines* s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
+using DebugLines = tamrivel::test::DebugCapture;
 
 TEST(AnalyticsEvents, WithoutABackendClientNothingIsQueuedAndTheReasonIsPrintedOnce) {
     int attempts = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/debug_capture.h"
+
 #include "platform/crypt/crypt.h"
 #include "services/app_db.h"
 #include "services/app_environment.h"
@@ -18,27 +20,7 @@ using syncdb::test::wait;
 
 namespace {
 
-// Every debug line printed while it lives.
-class DebugCapture {
-public:
-    DebugCapture() {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&DebugCapture::handle);
-    }
-    ~DebugCapture() {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type == QtDebugMsg && s_current) s_current->lines << message;
-        if (s_current && s_current->m_previous) s_current->m_previous(type, context, message);
-    }
-    static inline DebugCapture* s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
+using tamrivel::test::DebugCapture;
 
 class AppDbTest : public tamrivel::test::DataDirTest {
 protected:
