@@ -28,21 +28,6 @@ QVariant number(qint64 value) {
     return QVariant(value);
 }
 
-// Tells the bounded flush that the flush it started has ended.
-class FlushDone : public QObject {
-    Q_OBJECT
-public:
-    bool finished = false;
-signals:
-    void done();
-};
-
-QCoro::Task<void> signalWhenDone(QCoro::Task<void> task, std::shared_ptr<FlushDone> state) {
-    co_await std::move(task);
-    state->finished = true;
-    emit state->done();
-}
-
 }  // namespace
 
 QString analyticsTimestamp(qint64 epochMs) {
@@ -185,12 +170,8 @@ QCoro::Task<void> AnalyticsService::flush() {
 
 QCoro::Task<void> AnalyticsService::flushWithin(int boundMs) {
     if (!m_sink) co_return;
-    auto state = std::make_shared<FlushDone>();
-    detached(signalWhenDone(m_sink->flush(), state), QStringLiteral("Analytics flush"));
-    if (state->finished) co_return;
-    TimerHandle bound =
-        Clock::instance().singleShot(boundMs, [s = state.get()] { emit s->done(); });
-    co_await qCoro(state.get(), &FlushDone::done);
+    auto flushing = finishesWithin(m_sink->flush(), boundMs, QStringLiteral("Analytics flush"));
+    co_await std::move(flushing);
 }
 
 void AnalyticsService::logFocusStart(int workMinutes, bool autoBreak, bool fromGarden,
@@ -271,4 +252,3 @@ void AnalyticsService::logFirstHarvestPromptShown() {
 
 }  // namespace tamrivel
 
-#include "analytics_service.moc"

@@ -258,6 +258,20 @@ QCoro::Task<AppDb> AppDatabase::db() {
     co_return AppDb(std::move(database));
 }
 
+QCoro::Task<void> AppDatabase::writesDone() {
+    if (!m_openFuture) co_return;
+    std::shared_ptr<SyncDatabase> database;
+    try {
+        QFuture<std::shared_ptr<SyncDatabase>> future = *m_openFuture;
+        database = co_await future;
+    } catch (...) {
+        co_return;
+    }
+    // The write lock is first come, first served: this runs after everything queued.
+    auto barrier = database->writeTransaction([](syncdb::WriteContext&) -> QCoro::Task<void> { co_return; });
+    co_await std::move(barrier);
+}
+
 namespace {
 QCoro::Task<void> fulfil(QCoro::Task<std::shared_ptr<SyncDatabase>> opening,
                          std::shared_ptr<QPromise<std::shared_ptr<SyncDatabase>>> promise) {

@@ -143,6 +143,11 @@ public:
     QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> database();
     QCoro::Task<AppDb> db();
 
+    // Resumes once every write queued before it has committed (an empty write
+    // transaction behind them). Nothing to wait for when the database was never opened
+    // or failed to open.
+    QCoro::Task<void> writesDone();
+
     // The per-user data folder.
     static QString resolveDatabasesPath();
 

@@ -160,7 +160,7 @@ void SyncService::onDatabaseChanged(const QSet<QString>& tables) {
     if (tables.contains(QStringLiteral("gardens"))) {
         m_defaultGardenDebounce = Clock::instance().singleShot(kDefaultGardenDebounceMs, [this] {
             m_defaultGardenDebounce = TimerHandle();
-            detached(ensureDefaultGardenIfMissing(), QStringLiteral("Default garden check"));
+            detachedWrite(ensureDefaultGardenIfMissing(), QStringLiteral("Default garden check"));
         });
     }
 }
@@ -178,7 +178,7 @@ void SyncService::onFirstSync() {
     if (m_firstSyncDone) return;
     m_firstSyncDone = true;
     m_firstSyncFallbackTimer.cancel();
-    detached(firstSyncRepairs(), QStringLiteral("First sync repairs"));
+    detachedWrite(firstSyncRepairs(), QStringLiteral("First sync repairs"));
 }
 
 QCoro::Task<void> SyncService::firstSyncRepairs() {
@@ -263,7 +263,7 @@ void SyncService::onAuthEvent(backend::AuthClient::Event event) {
     if (event == Event::SignedIn || event == Event::PasswordRecovery) {
         const auto& session = m_client ? m_client->auth()->session() : std::nullopt;
         if (session && !session->user.id.isEmpty())
-            detached(handleSignedIn(session->user.id), QStringLiteral("Sync sign-in handling"));
+            detachedWrite(handleSignedIn(session->user.id), QStringLiteral("Sync sign-in handling"));
     } else if (event == Event::SignedOut) {
         detached(applyConnection(), QStringLiteral("Sync sign-out handling"));
     }

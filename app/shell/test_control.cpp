@@ -181,7 +181,7 @@ QJsonObject handle(const QJsonObject& command) {
     }
     if (cmd == QStringLiteral("setLocale")) {
         const QString value = command.value(QStringLiteral("value")).toString();
-        detached(LocaleStore::instance().setLocale(value.isEmpty() || value == QStringLiteral("system")
+        detachedWrite(LocaleStore::instance().setLocale(value.isEmpty() || value == QStringLiteral("system")
                                                        ? std::nullopt
                                                        : std::optional<QString>(value)),
                  QStringLiteral("Test control: locale"));
@@ -199,7 +199,7 @@ QJsonObject handle(const QJsonObject& command) {
     }
     if (cmd == QStringLiteral("setThemeMode")) {
         const QString mode = command.value(QStringLiteral("value")).toString();
-        detached(ThemeStore::instance().setMode(settings::parseThemeMode(mode)), QStringLiteral("Test control: theme"));
+        detachedWrite(ThemeStore::instance().setMode(settings::parseThemeMode(mode)), QStringLiteral("Test control: theme"));
         return reply;
     }
     reply[QStringLiteral("ok")] = false;

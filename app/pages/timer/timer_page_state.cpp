@@ -177,7 +177,7 @@ void TimerPageState::gardenChanged(const QString& gardenId) {
         if (g.id == gardenId) {
             m_activeGarden = g;
             emit changed();
-            detached(TimerPageData::instance().saveSettings({{QString::fromLatin1(settings::kActiveGardenId), gardenId}}),
+            detachedWrite(TimerPageData::instance().saveSettings({{QString::fromLatin1(settings::kActiveGardenId), gardenId}}),
                      QStringLiteral("Saving the active garden"));
             return;
         }
@@ -192,13 +192,13 @@ void TimerPageState::valuesChanged(const QList<int>& values) {
         save.insert(QString::fromLatin1(focus::timerSettings()[i].key), QString::number(m_values[i]));
     }
     emit changed();
-    detached(TimerPageData::instance().saveSettings(save), QStringLiteral("Saving the intervals"));
+    detachedWrite(TimerPageData::instance().saveSettings(save), QStringLiteral("Saving the intervals"));
 }
 
 void TimerPageState::autoBreakChanged(bool on) {
     m_autoBreak = on;
     emit changed();
-    detached(TimerPageData::instance().saveSettings(
+    detachedWrite(TimerPageData::instance().saveSettings(
                  {{QString::fromLatin1(settings::kAutoBreak), on ? QStringLiteral("1") : QStringLiteral("0")}}),
              QStringLiteral("Saving the automatic break"));
 }

@@ -166,7 +166,7 @@ void FocusSession::tick() {
     m_remainingSeconds = 0;
     m_running = false;
     emit changed();
-    detached(onWorkComplete(), QStringLiteral("Recording the focus session"));
+    detachedWrite(onWorkComplete(), QStringLiteral("Recording the focus session"));
 }
 
 QCoro::Task<void> FocusSession::onWorkComplete() {
@@ -237,7 +237,7 @@ void FocusSession::startPauseCountdown() {
     if (m_pauseRemainingSeconds > 0) {
         m_pauseCountdown = Clock::instance().periodic(1000, [this] { pauseTick(); });
     } else {
-        detached(abandonByPauseTimeout(), QStringLiteral("Abandoning the paused session"));
+        detachedWrite(abandonByPauseTimeout(), QStringLiteral("Abandoning the paused session"));
     }
 }
 
@@ -251,7 +251,7 @@ void FocusSession::pauseTick() {
     m_pauseCountdown.cancel();
     m_pauseRemainingSeconds = 0;
     emit changed();
-    detached(abandonByPauseTimeout(), QStringLiteral("Abandoning the paused session"));
+    detachedWrite(abandonByPauseTimeout(), QStringLiteral("Abandoning the paused session"));
 }
 
 void FocusSession::resume() {
@@ -303,7 +303,7 @@ QCoro::Task<void> FocusSession::abandonByPauseTimeout() {
 
 void FocusSession::exitSession() {
     if (m_exited) return;
-    detached(leave(), QStringLiteral("Leaving the focus session"));
+    detachedWrite(leave(), QStringLiteral("Leaving the focus session"));
 }
 
 QCoro::Task<void> FocusSession::leave() {
@@ -359,7 +359,7 @@ void FocusSession::saveActiveSession() {
     s.flowerId = m_params.flowerId;
     s.pausedSeconds = m_pausedSeconds;
     s.pausedAt = m_pausedAt;
-    detached(m_env.saveActiveSession(s), QStringLiteral("Saving the running session"));
+    detachedWrite(m_env.saveActiveSession(s), QStringLiteral("Saving the running session"));
 }
 
 void FocusSession::scheduleNotification() {
@@ -415,7 +415,7 @@ void FocusSession::applySoundChoice(bool alertEnabled, const QString& alertSound
     m_sound = SoundChoice{alertEnabled, alertSound, whiteNoiseEnabled, whiteNoise};
     emit changed();
     emit soundChoiceChanged();
-    detached(m_env.saveSoundChoice(m_sound), QStringLiteral("Saving the sound settings"));
+    detachedWrite(m_env.saveSoundChoice(m_sound), QStringLiteral("Saving the sound settings"));
     if (m_sound.whiteNoiseEnabled && m_running)
         startNoiseIfRunning();
     else

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "services/app_db.h"
 #include "services/log/app_file_logger.h"
 #include "services/tray/tray_controller.h"
 #include "services/shell/window_control.h"
@@ -36,22 +37,49 @@ void setLifecycleAnalytics(LifecycleAnalytics analytics) { g_analytics = std::mo
 
 bool quitInProgress() { return g_quitting; }
 
-QCoro::Task<void> quitApp() {
-    if (g_quitting) co_return;
-    g_quitting = true;
+QCoro::Task<void> runQuitSequence(QuitSteps steps) {
+    // Writes first: a session that has just ended must reach the file before the exit.
+    if (steps.settleWrites) {
+        auto settling = finishesWithin(steps.settleWrites(), kQuitWriteBoundMs, QStringLiteral("Waiting for data writes"));
+        const bool inTime = co_await std::move(settling);
+        if (!inTime)
+            appFileLogger().warning(QStringLiteral("Quit went on with data writes still running"),
+                                    QString::number(pendingWriteCount()) + QStringLiteral(" pending"));
+    }
     try {
-        if (g_analytics.flushWithin) co_await g_analytics.flushWithin(3000);
+        if (steps.flushAnalytics) {
+            auto flushing = steps.flushAnalytics(kQuitFlushBoundMs);
+            co_await std::move(flushing);
+        }
     } catch (const std::exception& e) {
         // The flush is best effort; quitting goes on.
         appFileLogger().warning(QStringLiteral("Analytics flush on quit failed"), QString::fromUtf8(e.what()));
     }
-    TrayController::instance().destroy();
-    WindowControl& window = WindowControl::instance();
-    window.setPreventClose(false);
-    window.destroy();
+    if (steps.removeTray) steps.removeTray();
+    if (steps.allowClose) steps.allowClose();
+    if (steps.destroyWindow) steps.destroyWindow();
     appFileLogger().info(QStringLiteral("Quit"));
     if (auto output = appFileLogger().fileOutput()) output->writeBuffer();
-    QCoreApplication::exit(0);
+    if (steps.exit) steps.exit(0);
+}
+
+QCoro::Task<void> quitApp() {
+    if (g_quitting) co_return;
+    g_quitting = true;
+    QuitSteps steps;
+    steps.settleWrites = []() -> QCoro::Task<void> {
+        auto started = pendingWritesSettled(kQuitWriteBoundMs);
+        co_await std::move(started);
+        auto queued = AppDatabase::instance().writesDone();
+        co_await std::move(queued);
+    };
+    if (g_analytics.flushWithin) steps.flushAnalytics = g_analytics.flushWithin;
+    steps.removeTray = [] { TrayController::instance().destroy(); };
+    steps.allowClose = [] { WindowControl::instance().setPreventClose(false); };
+    steps.destroyWindow = [] { WindowControl::instance().destroy(); };
+    steps.exit = [](int code) { QCoreApplication::exit(code); };
+    auto running = runQuitSequence(std::move(steps));
+    co_await std::move(running);
 }
 
 void installTerminationHandler() {

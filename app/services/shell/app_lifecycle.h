@@ -9,11 +9,28 @@
 
 namespace tamrivel {
 
-// Flush analytics (at most 3 s), remove the tray icon, turn close prevention off,
-// destroy the window, end the event loop with exit code 0. A second call while the
-// first runs does nothing.
+// Waits for data writes already started (at most 10 s), flushes analytics (at most
+// 3 s), removes the tray icon, turns close prevention off, destroys the window and
+// ends the event loop with exit code 0. A second call while the first runs does nothing.
 QCoro::Task<void> quitApp();
 bool quitInProgress();
+
+inline constexpr int kQuitWriteBoundMs = 10000;
+inline constexpr int kQuitFlushBoundMs = 3000;
+
+// The steps of the quit sequence, in the order they run; quitApp() uses the real ones.
+struct QuitSteps {
+    std::function<QCoro::Task<void>()> settleWrites;
+    std::function<QCoro::Task<void>(int boundMs)> flushAnalytics;
+    std::function<void()> removeTray;
+    std::function<void()> allowClose;
+    std::function<void()> destroyWindow;
+    std::function<void(int exitCode)> exit;
+};
+// Runs the steps: the write wait bounded by kQuitWriteBoundMs (a write still running
+// then is logged and left), the flush by kQuitFlushBoundMs; a failing wait or flush
+// is logged and the quit goes on.
+QCoro::Task<void> runQuitSequence(QuitSteps steps);
 
 // Starts the quit sequence on SIGTERM (a self-pipe read on the UI thread).
 void installTerminationHandler();

@@ -285,8 +285,7 @@ TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
         },
         60000))
         << QJsonDocument(app.state()).toJson().toStdString();
-    // The recording is written without the screen waiting for it.
-    QThread::msleep(3000);
+    // Quit at once: the quit sequence waits for the recording, which the screen does not.
     app.terminate();
     ASSERT_EQ(app.waitForExit(), 0);
     EXPECT_EQ(queryDatabase(home.databasePath(),
