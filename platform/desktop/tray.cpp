@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -31,6 +32,8 @@ void Tray::setIcon(const QString& path) {
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable())
         throw std::runtime_error("tray icon not found: " + path.toStdString());
+    // QIcon loads lazily and is never null for an existing file: decode it once here.
+    if (!QImageReader(path).canRead()) throw std::runtime_error("tray icon cannot be read: " + path.toStdString());
     const QIcon picture(path);
     if (picture.isNull()) throw std::runtime_error("tray icon cannot be read: " + path.toStdString());
     icon.setIcon(picture);
