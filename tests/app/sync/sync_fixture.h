@@ -19,6 +19,7 @@
 #include "platform/crypt/crypt.h"
 #include "platform/desktop/preferences.h"
 #include "platform/syncdb/sync_database.h"
+#include "harness/spin.h"
 #include "run_task.h"
 #include "services/log/app_file_logger.h"
 #include "services/powersync/schema.h"
@@ -26,15 +27,6 @@
 #include "services/user_store.h"
 
 namespace tamrivel::test {
-
-inline bool spinFor(int ms, const std::function<bool()>& done) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-inline void spinMs(int ms) {
-    spinFor(ms, [] { return false; });
-}
 
 inline constexpr const char* kPassword = "correct-horse-9";
 

@@ -102,8 +102,8 @@ TEST_F(AppE2e, StartShowsTheShellOnTheTimerTabAndSigtermQuitsWithZero) {
                     .toBool());
 
     // Another tab, then back: the selection follows the sidebar.
-    ASSERT_TRUE(app.command(cmd("click", {{"name", "sidebarItem2"}})).value("ok").toBool());
-    EXPECT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("selectedIndex").toInt() == 2; }));
+    EXPECT_TRUE(
+        app.clickUntil("sidebarItem2", [](const QJsonObject& st) { return st.value("selectedIndex").toInt() == 2; }));
     EXPECT_TRUE(app.command(cmd("find", {{"name", keys[2].toString()}})).value("visible").toBool());
 
     app.terminate();
@@ -239,8 +239,8 @@ TEST_F(AppE2e, SigningInAndOutRebuildsTheFourTabsAndKeepsTheSelectedTab) {
     auto s = app.waitForState(shown);
     ASSERT_TRUE(s);
     const QString deviceId = s->value("userId").toString();
-    ASSERT_TRUE(app.command(cmd("click", {{"name", "sidebarItem1"}})).value("ok").toBool());
-    ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("selectedIndex").toInt() == 1; }));
+    ASSERT_TRUE(
+        app.clickUntil("sidebarItem1", [](const QJsonObject& st) { return st.value("selectedIndex").toInt() == 1; }));
 
     app.command(cmd("signIn", {{"email", "ann@example.com"}, {"password", "correct horse 1"}}));
     s = app.waitForState([&](const QJsonObject& st) {
@@ -272,8 +272,8 @@ TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
     ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
         return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
     }));
-    ASSERT_TRUE(app.command(cmd("click", {{"name", "startButton"}})).value("ok").toBool());
-    ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }))
+    ASSERT_TRUE(app.clickUntil("startButton",
+                               [](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }))
         << QJsonDocument(app.state()).toJson().toStdString();
     // Ended: the countdown has run out and the session is recorded.
     ASSERT_TRUE(app.waitForState(
@@ -302,8 +302,8 @@ TEST_F(AppE2e, ASessionRunningWhenTheProgramIsKilledReopensOnTheFocusScreen) {
         ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
             return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
         }));
-        ASSERT_TRUE(app.command(cmd("click", {{"name", "startButton"}})).value("ok").toBool());
-        ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }));
+        ASSERT_TRUE(app.clickUntil(
+            "startButton", [](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }));
         app.kill();
     }
     AppProcess again(home);

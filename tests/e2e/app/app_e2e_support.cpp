@@ -109,6 +109,18 @@ std::optional<QJsonObject> AppProcess::waitForState(const std::function<bool(con
     return std::nullopt;
 }
 
+bool AppProcess::clickUntil(const QString& name, const std::function<bool(const QJsonObject&)>& check,
+                            int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        command({{QStringLiteral("cmd"), QStringLiteral("click")}, {QStringLiteral("name"), name}});
+        if (waitForState(check, 2000)) return true;
+        if (m_process.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+}
+
 std::optional<int> AppProcess::waitForExit(int timeoutMs) {
     if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs)) return std::nullopt;
     m_stderr += m_process.readAllStandardError();

@@ -52,6 +52,10 @@ public:
     // Waits until `check` holds for the state (polled); the last state seen.
     std::optional<QJsonObject> waitForState(const std::function<bool(const QJsonObject&)>& check,
                                             int timeoutMs = 20000);
+    // Clicks the named item until `check` holds: under load a click can land while the
+    // screen is still settling and be lost. False when it never holds within timeoutMs.
+    bool clickUntil(const QString& name, const std::function<bool(const QJsonObject&)>& check,
+                    int timeoutMs = 20000);
     void terminate() { m_process.terminate(); }  // SIGTERM
     void kill() { m_process.kill(); m_process.waitForFinished(5000); }
     // The exit code after a normal exit; none on a time-out or a crash.

@@ -18,22 +18,12 @@
 #include "platform/backend/session_store.h"
 #include "platform/crypt/crypt.h"
 #include "platform/syncdb/sync_database.h"
+#include "harness/spin.h"
 #include "run_task.h"
 #include "services/powersync/schema.h"
 #include "services/powersync/supabase_connector.h"
 
 namespace tamrivel::test {
-
-inline bool spinFor(int ms, const std::function<bool()>& done) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-inline void spinMs(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 inline constexpr const char* kTestPassword = "correct-horse-9";
 
