@@ -618,14 +618,14 @@ void DevServer::registerAuth() {
             }
         };
     };
-    m_http.Post("/auth/v1/signup", route(signup, true));
-    m_http.Post("/auth/v1/token", route(token, true));
-    m_http.Post("/auth/v1/otp", route(otp, true));
-    m_http.Post("/auth/v1/verify", route(verify, false));
-    m_http.Post("/auth/v1/recover", route(recover, true));
-    m_http.Get("/auth/v1/user", route(getUser, true));
-    m_http.Put("/auth/v1/user", route(updateUser, true));
-    m_http.Post("/auth/v1/logout", route(logout, true));
+    m_routes.Post("/auth/v1/signup", route(signup, true));
+    m_routes.Post("/auth/v1/token", route(token, true));
+    m_routes.Post("/auth/v1/otp", route(otp, true));
+    m_routes.Post("/auth/v1/verify", route(verify, false));
+    m_routes.Post("/auth/v1/recover", route(recover, true));
+    m_routes.Get("/auth/v1/user", route(getUser, true));
+    m_routes.Put("/auth/v1/user", route(updateUser, true));
+    m_routes.Post("/auth/v1/logout", route(logout, true));
 }
 
 }  // namespace tamrivel::devserver

@@ -22,7 +22,7 @@ std::string lower(std::string s) {
 }  // namespace
 
 void DevServer::registerDev() {
-    m_http.Get("/apps/tamrivel/versions.json", [this](const httplib::Request&, httplib::Response& res) {
+    m_routes.Get("/apps/tamrivel/versions.json", [this](const httplib::Request&, httplib::Response& res) {
         // Read on every request so a test can change the file while the server runs.
         std::ifstream in(m_config.manifestFile, std::ios::binary);
         if (m_config.manifestFile.empty() || !in) {
@@ -34,7 +34,7 @@ void DevServer::registerDev() {
         writeJson(res, 200, text.str());
     });
 
-    m_http.Post("/api/v1/feedback", [this](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Post("/api/v1/feedback", [this](const httplib::Request& req, httplib::Response& res) {
         auto body = parseJson(req.body, nullptr);
         if (!body || !body->isObject()) {
             badRequest(res, "the body must be a JSON object");
@@ -46,7 +46,7 @@ void DevServer::registerDev() {
         writeJson(res, 201, toJson(QJsonObject{{"id", qint64(sqlite3_last_insert_rowid(store().db()))}}));
     });
 
-    m_http.Get("/__dev/feedback", [this](const httplib::Request&, httplib::Response& res) {
+    m_routes.Get("/__dev/feedback", [this](const httplib::Request&, httplib::Response& res) {
         auto lock = store().lock();
         Stmt s(store().db(), "SELECT id, received_at, content_type, body FROM feedback ORDER BY id");
         QJsonArray out;
@@ -57,7 +57,7 @@ void DevServer::registerDev() {
     });
 
     // The mails that would have gone out, oldest first; ?email= narrows to one address.
-    m_http.Get("/__dev/outbox", [this](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Get("/__dev/outbox", [this](const httplib::Request& req, httplib::Response& res) {
         auto lock = store().lock();
         const bool one = req.has_param("email");
         Stmt s(store().db(), one ? "SELECT email, kind, code, sent_at FROM outbox WHERE email = ? ORDER BY id"
@@ -76,7 +76,7 @@ void DevServer::registerDev() {
     });
 
     // Every row of one table, for checking what the REST writes did.
-    m_http.Get("/__dev/rows", [this](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Get("/__dev/rows", [this](const httplib::Request& req, httplib::Response& res) {
         const TableDef* t = findTable(req.has_param("table") ? req.get_param_value("table") : "");
         if (!t) {
             badRequest(res, "unknown table");
@@ -105,7 +105,7 @@ void DevServer::registerDev() {
     });
 
     // The op log of one user (what the sync stream will send), oldest first.
-    m_http.Get("/__dev/ops", [this](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Get("/__dev/ops", [this](const httplib::Request& req, httplib::Response& res) {
         auto lock = store().lock();
         Stmt s(store().db(), "SELECT op_id, op, object_type, object_id, data, checksum FROM ops "
                              "WHERE user_id = ? ORDER BY op_id");
@@ -124,7 +124,7 @@ void DevServer::registerDev() {
 
     // {"path": prefix, "method"?: "POST", "count"?: n (default 1, -1 until cleared), and one of
     //  "delay_ms": n | "status": n with "body"? (text or JSON) and "headers"? | "drop": true}
-    m_http.Post("/__dev/faults", [this](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Post("/__dev/faults", [this](const httplib::Request& req, httplib::Response& res) {
         auto parsed = parseJson(req.body, nullptr);
         if (!parsed || !parsed->isObject()) {
             badRequest(res, "the body must be a JSON object");
@@ -192,7 +192,7 @@ void DevServer::registerDev() {
         writeJson(res, 200, toJson(QJsonObject{{"id", qint64(f.id)}}));
     });
 
-    m_http.Get("/__dev/faults", [this](const httplib::Request&, httplib::Response& res) {
+    m_routes.Get("/__dev/faults", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(m_faultMutex);
         QJsonArray out;
         for (const auto& f : m_faults)
@@ -200,7 +200,7 @@ void DevServer::registerDev() {
         writeJson(res, 200, toJson(out));
     });
 
-    m_http.Delete("/__dev/faults", [this](const httplib::Request&, httplib::Response& res) {
+    m_routes.Delete("/__dev/faults", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(m_faultMutex);
         m_faults.clear();
         res.status = 204;

@@ -595,12 +595,12 @@ void DevServer::registerRest() {
             });
         };
     };
-    m_http.Post("/rest/v1/rpc/([^/]+)", [this, guarded](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Post("/rest/v1/rpc/([^/]+)", [this, guarded](const httplib::Request& req, httplib::Response& res) {
         guarded(req, res, [&](const Role& role) { rpc(*this, role, req.matches[1].str(), req, res); });
     });
-    m_http.Post("/rest/v1/([^/]+)", tableRoute(insertRows));
-    m_http.Patch("/rest/v1/([^/]+)", tableRoute(updateRows));
-    m_http.Delete("/rest/v1/([^/]+)", tableRoute(deleteRows));
+    m_routes.Post("/rest/v1/([^/]+)", tableRoute(insertRows));
+    m_routes.Patch("/rest/v1/([^/]+)", tableRoute(updateRows));
+    m_routes.Delete("/rest/v1/([^/]+)", tableRoute(deleteRows));
 }
 
 }  // namespace tamrivel::devserver

@@ -120,8 +120,11 @@ DevServer::DevServer(Config config) : m_config(std::move(config)) {
     // Long-held connections (delays now, the sync stream later) must not starve the others.
     m_http.new_task_queue = [] { return new httplib::ThreadPool(64); };
     m_http.set_payload_max_length(16 * 1024 * 1024);
-    m_http.set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response& res) { return applyFaults(req, res); });
+    // Like the hosted gateway: a client keeps one connection for many requests, and small
+    // writes (an answer, a line of the sync stream) leave at once instead of waiting for
+    // the peer's delayed acknowledgement.
+    m_http.set_keep_alive_max_count(100000);
+    m_http.set_tcp_nodelay(true);
     m_http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown";
         try {
@@ -146,10 +149,39 @@ DevServer::DevServer(Config config) : m_config(std::move(config)) {
     const auto unknown = [](const httplib::Request& req, httplib::Response& res) {
         writeJson(res, 404, toJson(QJsonObject{{"message", "no route for " + qs(req.method + " " + req.path)}}));
     };
-    m_http.Get(".*", unknown).Post(".*", unknown).Put(".*", unknown).Patch(".*", unknown).Delete(".*", unknown);
+    m_routes.Get(".*", unknown).Post(".*", unknown).Put(".*", unknown).Patch(".*", unknown).Delete(".*", unknown);
 }
 
 DevServer::~DevServer() = default;
+
+Routes::Handler Routes::withFaults(Handler handler) {
+    return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        if (m_server.applyFaults(req, res) == httplib::Server::HandlerResponse::Handled)
+            return;
+        handler(req, res);
+    };
+}
+
+Routes& Routes::Get(const std::string& pattern, Handler handler) {
+    m_http.Get(pattern, withFaults(std::move(handler)));
+    return *this;
+}
+Routes& Routes::Post(const std::string& pattern, Handler handler) {
+    m_http.Post(pattern, withFaults(std::move(handler)));
+    return *this;
+}
+Routes& Routes::Put(const std::string& pattern, Handler handler) {
+    m_http.Put(pattern, withFaults(std::move(handler)));
+    return *this;
+}
+Routes& Routes::Patch(const std::string& pattern, Handler handler) {
+    m_http.Patch(pattern, withFaults(std::move(handler)));
+    return *this;
+}
+Routes& Routes::Delete(const std::string& pattern, Handler handler) {
+    m_http.Delete(pattern, withFaults(std::move(handler)));
+    return *this;
+}
 
 int DevServer::bind() {
     if (m_config.port == 0)

@@ -85,6 +85,27 @@ struct Fault {
     std::map<std::string, std::string> headers;
 };
 
+class DevServer;
+
+// Registers routes behind the fault injector. Faults are looked up once the request's
+// body has been read, so an injected answer leaves the connection fit for the client's
+// next request, as a real server's error answer does.
+class Routes {
+public:
+    using Handler = httplib::Server::Handler;
+    Routes(DevServer& server, httplib::Server& http) : m_server(server), m_http(http) {}
+    Routes& Get(const std::string& pattern, Handler handler);
+    Routes& Post(const std::string& pattern, Handler handler);
+    Routes& Put(const std::string& pattern, Handler handler);
+    Routes& Patch(const std::string& pattern, Handler handler);
+    Routes& Delete(const std::string& pattern, Handler handler);
+
+private:
+    Handler withFaults(Handler handler);
+    DevServer& m_server;
+    httplib::Server& m_http;
+};
+
 class DevServer {
 public:
     explicit DevServer(Config config);
@@ -105,6 +126,7 @@ public:
     bool stopping() const { return m_stopping.load(); }
 
 private:
+    friend class Routes;
     void registerAuth();
     void registerRest();
     void registerDev();
@@ -116,6 +138,7 @@ private:
     std::unique_ptr<Store> m_store;
     std::string m_jwtSecret;
     httplib::Server m_http;
+    Routes m_routes{*this, m_http};
     int m_port = 0;
 
     std::mutex m_faultMutex;

@@ -4,14 +4,85 @@
 #include "json_util.h"
 #include "tables.h"
 
+#include <map>
+#include <utility>
+
 namespace tamrivel::devserver {
 
-Stmt::Stmt(sqlite3* db, const std::string& sql) : m_db(db) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-        throw SqlError(std::string("prepare: ") + sqlite3_errmsg(db));
+namespace {
+// Prepared statements kept per connection for reuse: preparing the same few statements
+// again for every request was a fifth of the server's time. A statement in use is taken
+// out, so two uses of one text at once each get their own.
+struct StatementCache {
+    std::mutex mutex;
+    std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> idle;
+    std::map<sqlite3*, std::size_t> counts;
+};
+constexpr std::size_t kCachedPerConnection = 256;
+
+StatementCache& statementCache() {
+    static StatementCache cache;
+    return cache;
 }
 
-Stmt::~Stmt() { sqlite3_finalize(m_stmt); }
+sqlite3_stmt* takeCached(sqlite3* db, const std::string& sql) {
+    StatementCache& cache = statementCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto it = cache.idle.find({db, sql});
+    if (it == cache.idle.end())
+        return nullptr;
+    sqlite3_stmt* stmt = it->second;
+    cache.idle.erase(it);
+    --cache.counts[db];
+    return stmt;
+}
+
+void putBack(sqlite3* db, const std::string& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    StatementCache& cache = statementCache();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        std::size_t& count = cache.counts[db];
+        if (count < kCachedPerConnection && cache.idle.emplace(std::make_pair(db, sql), stmt).second) {
+            ++count;
+            return;
+        }
+    }
+    sqlite3_finalize(stmt);
+}
+
+void finalizeCached(sqlite3* db) {
+    StatementCache& cache = statementCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (auto it = cache.idle.begin(); it != cache.idle.end();) {
+        if (it->first.first == db) {
+            sqlite3_finalize(it->second);
+            it = cache.idle.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    cache.counts.erase(db);
+}
+}  // namespace
+
+Stmt::Stmt(sqlite3* db, const std::string& sql) : m_db(db), m_sql(sql) {
+    m_stmt = takeCached(db, sql);
+    if (m_stmt)
+        return;
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw SqlError("prepare: " + message);
+    }
+}
+
+Stmt::~Stmt() {
+    if (m_stmt)
+        putBack(m_db, m_sql, m_stmt);
+}
 
 Stmt& Stmt::bind(int index, const SqlValue& value) {
     int rc = SQLITE_OK;
@@ -156,7 +227,12 @@ Store::Store(const std::string& path) {
         PRIMARY KEY (user_id, client_id)))");
 }
 
-Store::~Store() { sqlite3_close(m_db); }
+Store::~Store() {
+    finalizeCached(m_db);
+    sqlite3_close(m_db);
+}
+
+void Store::run(const std::string& sql) { Stmt(m_db, sql).run(); }
 
 void Store::exec(const std::string& sql) {
     char* err = nullptr;

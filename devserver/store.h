@@ -51,6 +51,7 @@ public:
 
 private:
     sqlite3* m_db;
+    std::string m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
@@ -66,6 +67,8 @@ public:
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
     sqlite3* db() { return m_db; }
     void exec(const std::string& sql);
+    // One statement, prepared once and kept for the next time.
+    void run(const std::string& sql);
     std::int64_t changes() const { return sqlite3_changes64(m_db); }
 
     // Appends one change of a synced row to its owner's op log. op is "PUT" (rowJson = the whole
@@ -86,17 +89,17 @@ private:
 // Begins IMMEDIATE; rolls back unless commit() ran.
 class Txn {
 public:
-    explicit Txn(Store& store) : m_store(store) { m_store.exec("BEGIN IMMEDIATE"); }
+    explicit Txn(Store& store) : m_store(store) { m_store.run("BEGIN IMMEDIATE"); }
     ~Txn() {
         if (!m_done) {
             try {
-                m_store.exec("ROLLBACK");
+                m_store.run("ROLLBACK");
             } catch (...) {
             }
         }
     }
     void commit() {
-        m_store.exec("COMMIT");
+        m_store.run("COMMIT");
         m_done = true;
     }
 

@@ -18,6 +18,7 @@ namespace tamrivel::devserver {
 namespace {
 
 constexpr int kOpsPerDataLine = 1000;
+constexpr std::size_t kWriteBytes = 1 << 20;  // a long initial download still leaves in pieces
 
 void syncError(httplib::Response& res, int status, const std::string& code, const std::string& description) {
     QJsonObject error{{"name", status == 401 ? "AuthorizationError" : "ServiceError"},
@@ -203,7 +204,7 @@ std::vector<std::string> linesFor(DevServer& srv, StreamState& st) {
 }  // namespace
 
 void DevServer::registerSync() {
-    m_http.Post("/sync/stream", [this](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Post("/sync/stream", [this](const httplib::Request& req, httplib::Response& res) {
         auto st = std::make_shared<StreamState>();
         if (!authenticate(*this, req, res, &st->user))
             return;
@@ -257,12 +258,32 @@ void DevServer::registerSync() {
                     ++st->linesWritten;
                     return true;
                 };
+                // The lines of one change of the store leave in one write, so that the
+                // client gets a checkpoint with its data and completion together.
+                const auto writeAll = [&](const std::vector<std::string>& lines) -> bool {
+                    std::string framed;
+                    bool cut = false;
+                    for (const auto& line : lines) {
+                        if (st->dropAfterLines >= 0 && st->linesWritten >= st->dropAfterLines) {
+                            cut = true;
+                            break;
+                        }
+                        framed += line;
+                        framed += '\n';
+                        ++st->linesWritten;
+                        if (framed.size() >= kWriteBytes) {
+                            if (!sink.write(framed.data(), framed.size()))
+                                return false;
+                            framed.clear();
+                        }
+                    }
+                    if (!framed.empty() && !sink.write(framed.data(), framed.size()))
+                        return false;
+                    return !cut;
+                };
                 if (st->first) {
                     st->seenVersion = m_syncHub.version();
-                    for (const auto& line : linesFor(*this, *st))
-                        if (!write(line))
-                            return false;
-                    return true;
+                    return writeAll(linesFor(*this, *st));
                 }
                 for (;;) {
                     if (stopping() || !sink.is_writable())
@@ -284,16 +305,13 @@ void DevServer::registerSync() {
                     const std::uint64_t version = m_syncHub.waitChange(st->seenVersion, slice);
                     if (version != st->seenVersion) {
                         st->seenVersion = version;
-                        for (const auto& line : linesFor(*this, *st))
-                            if (!write(line))
-                                return false;
-                        return true;
+                        return writeAll(linesFor(*this, *st));
                     }
                 }
             });
     });
 
-    m_http.Get("/write-checkpoint2.json", [this](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Get("/write-checkpoint2.json", [this](const httplib::Request& req, httplib::Response& res) {
         SyncUser user;
         if (!authenticate(*this, req, res, &user))
             return;
@@ -325,7 +343,7 @@ void DevServer::registerSync() {
 
     // Test controls: {"drop_after_lines": N} cuts the next stream after N lines;
     // {"corrupt_checksums": N} gives the next N checkpoint lines a wrong bucket checksum.
-    m_http.Post("/__dev/sync-faults", [this](const httplib::Request& req, httplib::Response& res) {
+    m_routes.Post("/__dev/sync-faults", [this](const httplib::Request& req, httplib::Response& res) {
         std::string error;
         const auto body = parseJson(req.body, &error);
         if (!body || !body->isObject()) {
@@ -341,7 +359,7 @@ void DevServer::registerSync() {
         writeJson(res, 200, toJson(QJsonObject{{"drop_after_lines", syncFaults.dropAfterLines},
                                                {"corrupt_checksums", syncFaults.corruptChecksums}}));
     });
-    m_http.Delete("/__dev/sync-faults", [this](const httplib::Request&, httplib::Response& res) {
+    m_routes.Delete("/__dev/sync-faults", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(syncFaultMutex);
         syncFaults = SyncFaults{};
         writeJson(res, 200, "{}");

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <cstdio>
@@ -53,6 +55,18 @@ bool spinUntil(int ms, const std::function<bool()>& done) {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
+}
+
+// Runs the event loop, asking `done` only every `everyMs`.
+bool spinUntil(int ms, int everyMs, const std::function<bool()>& done) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QEventLoop idle;
+        QTimer::singleShot(everyMs, Qt::PreciseTimer, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return true;
 }
 
 QJsonObject gardenRow(int i, const QString& owner) {
@@ -159,8 +173,10 @@ int main(int argc, char** argv) {
         }
         t.restart();
         wait(db->connect(connector));
-        const auto queued = [&] { return wait(db->getAll("SELECT COUNT(*) FROM _ts_crud")).first().value(0).toLongLong(); };
-        if (!spinUntil(600000, [&] { return queued() == 0; })) throw std::runtime_error("upload did not finish");
+        // Looked at every 10 ms with a one-page read: counting the queue at every turn of the
+        // event loop would compete with the upload for the UI thread and a read connection.
+        const auto queued = [&] { return wait(db->getAll("SELECT EXISTS (SELECT 1 FROM _ts_crud)")).first().value(0).toBool(); };
+        if (!spinUntil(600000, 10, [&] { return !queued(); })) throw std::runtime_error("upload did not finish");
         const double uploadMs = double(t.nsecsElapsed()) / 1e6;
         wait(db->disconnect());
 

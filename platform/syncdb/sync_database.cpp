@@ -39,6 +39,11 @@ public:
     std::vector<std::unique_ptr<Worker>> readers;
     detail::WriteLock lock;
     std::shared_ptr<detail::SyncLoop> loop;
+    // The queue's head transaction as the last complete() left it, so that the upload
+    // loop needs no read between two changes. Only complete() and writes of the app or a
+    // clear can remove entries; an append never moves the head of a non-empty queue.
+    // Every write but complete() and the download's drops it once it holds the lock.
+    std::optional<CrudTransaction> queueHead;
 
     Worker& reader() {
         Worker* best = readers.front().get();
@@ -61,9 +66,10 @@ public:
     // upload queue: queue bookkeeping and clear now, the download apply and the
     // write-checkpoint update with the network half. The change event names the app
     // tables the statements touched plus those `fn` returns.
-    QCoro::Task<void> internalWrite(std::function<QSet<QString>(Connection&)> fn) {
+    QCoro::Task<void> internalWrite(std::function<QSet<QString>(Connection&)> fn, bool touchesQueue = false) {
         checkNotInsideBody();
         auto guard = co_await lock.acquire();
+        if (touchesQueue) queueHead.reset();
         Private* self = this;
         OnWorker<void> call(*writer, [self, fn](Connection& c) {
             c.begin();
@@ -197,6 +203,7 @@ QCoro::Task<std::optional<Row>> SyncDatabase::getOptional(QString sql, QVariantL
 QCoro::Task<ExecResult> SyncDatabase::execute(QString sql, QVariantList args) {
     Private::checkNotInsideBody();
     auto guard = co_await d->lock.acquire();
+    d->queueHead.reset();
     Private* dd = d.get();
     OnWorker<ExecResult> call6(*d->writer, [dd, sql, args](Connection& c) {
         c.begin();
@@ -218,6 +225,7 @@ QCoro::Task<std::shared_ptr<detail::TxnState>> SyncDatabase::beginWriteTransacti
     auto txn = std::make_shared<detail::TxnState>();
     txn->d = d.get();
     txn->guard = co_await d->lock.acquire();
+    d->queueHead.reset();
     OnWorker<void> call7(*d->writer, [](Connection& c) { c.begin(); });
     co_await call7;
     co_return txn;
@@ -289,22 +297,30 @@ QCoro::Task<ExecResult> WriteContext::execute(QString sql, QVariantList args) {
 
 // --- Upload queue ---
 
-QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::getNextCrudTransaction() {
-    SyncDatabase* self = this;
-    OnWorker<std::optional<CrudTransaction>> call13(d->reader(), [self](Connection& c) {
-        std::optional<CrudTransaction> tx;
-        c.forEach(QStringLiteral("SELECT id, tx_id, op, tbl, row_id, data FROM _ts_crud ORDER BY id"), {},
-                  [&](const Row& r) {
-                      const qint64 txId = r.value(1).toLongLong();
-                      if (!tx) {
-                          tx.emplace();
-                          tx->transactionId = txId;
-                          tx->m_db = self;
-                      } else if (txId != tx->transactionId) {
-                          return false;
-                      }
+namespace {
+struct QueueHead {
+    qint64 transactionId = 0;
+    QList<CrudEntry> entries;
+};
+
+// The oldest transaction of the queue with the values of its data, in one statement
+// that stops at the first entry of the next transaction.
+std::optional<QueueHead> readQueueHead(Connection& c) {
+    std::optional<QueueHead> head;
+    c.forEach(QStringLiteral("SELECT q.id, q.tx_id, q.op, q.tbl, q.row_id, q.data IS NULL, j.key, j.value "
+                             "FROM _ts_crud q LEFT JOIN json_each(q.data) j ORDER BY q.id"),
+              {}, [&](const Row& r) {
+                  const qint64 clientId = r.value(0).toLongLong();
+                  const qint64 txId = r.value(1).toLongLong();
+                  if (!head) {
+                      head.emplace();
+                      head->transactionId = txId;
+                  } else if (txId != head->transactionId) {
+                      return false;
+                  }
+                  if (head->entries.isEmpty() || head->entries.last().clientId != clientId) {
                       CrudEntry e;
-                      e.clientId = r.value(0).toLongLong();
+                      e.clientId = clientId;
                       e.transactionId = txId;
                       const QString op = r.value(2).toString();
                       e.op = op == QLatin1String("PUT")     ? CrudOp::Put
@@ -312,19 +328,27 @@ QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::getNextCrudTransaction
                                                             : CrudOp::Delete;
                       e.table = r.value(3).toString();
                       e.id = r.value(4).toString();
-                      if (!r.value(5).isNull()) {
-                          Row data;
-                          for (const Row& kv : c.query(QStringLiteral("SELECT key, value FROM json_each(?)"),
-                                                       {r.value(5).toString()}))
-                              data.append(kv.value(0).toString(), kv.value(1));
-                          e.opData = std::move(data);
-                      }
-                      tx->entries.append(std::move(e));
-                      return true;
-                  });
-        return tx;
-    });
-    co_return co_await call13;
+                      if (r.value(5).toLongLong() == 0) e.opData = Row();
+                      head->entries.append(std::move(e));
+                  }
+                  // One row per key of the data; none (a NULL key) for empty or missing data.
+                  if (!r.value(6).isNull()) head->entries.last().opData->append(r.value(6).toString(), r.value(7));
+                  return true;
+              });
+    return head;
+}
+}  // namespace
+
+QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::getNextCrudTransaction() {
+    if (d->queueHead) co_return *d->queueHead;
+    OnWorker<std::optional<QueueHead>> call13(d->reader(), [](Connection& c) { return readQueueHead(c); });
+    std::optional<QueueHead> head = co_await call13;
+    if (!head) co_return std::nullopt;
+    CrudTransaction tx;
+    tx.transactionId = head->transactionId;
+    tx.entries = std::move(head->entries);
+    tx.m_db = this;
+    co_return tx;
 }
 
 QCoro::Task<void> CrudTransaction::complete() const {
@@ -337,12 +361,34 @@ QCoro::Task<void> CrudTransaction::complete() const {
 }
 
 QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
-    auto task = d->internalWrite([lastClientId](Connection& c) {
-        c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
-        c.run(QStringLiteral("UPDATE _ts_kv SET value = ? WHERE key = 'write_target'"), {detail::kUnconfirmedTarget});
-        return QSet<QString>();  // internal tables only: no change event
+    Private::checkNotInsideBody();
+    auto guard = co_await d->lock.acquire();
+    d->queueHead.reset();
+    OnWorker<std::optional<QueueHead>> call(*d->writer, [lastClientId](Connection& c) {
+        c.begin();
+        c.writer().recording = false;
+        try {
+            c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
+            c.run(QStringLiteral("UPDATE _ts_kv SET value = ? WHERE key = 'write_target'"),
+                  {detail::kUnconfirmedTarget});
+        } catch (...) {
+            c.writer().recording = true;
+            c.rollback();
+            throw;
+        }
+        c.writer().recording = true;
+        c.commit();  // internal tables only: no change event
+        // Still under the write lock: nothing can change the queue before the cache is set.
+        return readQueueHead(c);
     });
-    co_await std::move(task);
+    std::optional<QueueHead> head = co_await call;
+    if (head) {
+        CrudTransaction next;
+        next.transactionId = head->transactionId;
+        next.entries = std::move(head->entries);
+        next.m_db = this;
+        d->queueHead = std::move(next);
+    }
 }
 
 // --- Sync service ---
@@ -380,11 +426,13 @@ QCoro::Task<void> SyncDatabase::disconnectAndClear() {
     co_await std::move(stopping);
     const QStringList statements = detail::clearStatements(d->schema);
     const QStringList tables = d->schema.tableNames();
-    auto clearing = d->internalWrite([statements, tables](Connection& c) {
-        for (const QString& sql : statements) c.run(sql);
-        // A clear names every table, whether or not it held rows.
-        return QSet<QString>(tables.begin(), tables.end());
-    });
+    auto clearing = d->internalWrite(
+        [statements, tables](Connection& c) {
+            for (const QString& sql : statements) c.run(sql);
+            // A clear names every table, whether or not it held rows.
+            return QSet<QString>(tables.begin(), tables.end());
+        },
+        true);
     co_await std::move(clearing);
     d->loop->resetSynced();
 }

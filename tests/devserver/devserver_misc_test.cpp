@@ -115,6 +115,29 @@ TEST_F(FaultTest, EachKindThenNormalService) {
     }
 }
 
+TEST_F(FaultTest, AnsweredFaultLeavesTheConnectionUsable) {
+    // A client keeps its connection after an error answer; the request's body must not be
+    // left unread in it for the server to take as the next request.
+    httplib::Client cli("127.0.0.1", server->port());
+    cli.set_keep_alive(true);
+    cli.set_read_timeout(20, 0);
+    const httplib::Headers headers{{"apikey", kAnonKey}};
+    const std::string body = json(QJsonObject{{"email", "x@example.com"}, {"password", "secret1"}});
+    for (const QJsonObject& spec : {QJsonObject{{"status", 503}}, QJsonObject{{"status", 400}, {"body", "refused"}}}) {
+        SCOPED_TRACE(json(spec));
+        QJsonObject rule = spec;
+        rule["path"] = "/auth/v1/token";
+        ASSERT_EQ(fault(rule).status, 200);
+        auto first = cli.Post("/auth/v1/token?grant_type=password", headers, body, "application/json");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->status, spec.value("status").toInt());
+        auto second = cli.Post("/auth/v1/token?grant_type=password", headers, body, "application/json");
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->status, 400);
+        EXPECT_NE(second->body.find("invalid_credentials"), std::string::npos) << second->body;
+    }
+}
+
 TEST_F(FaultTest, PrefixMethodAndCount) {
     ASSERT_EQ(fault({{"path", "/rest/v1/"}, {"method", "PATCH"}, {"count", 2}, {"status", 500}}).status, 200);
     // Another method and another path are untouched.
