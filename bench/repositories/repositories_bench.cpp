@@ -132,6 +132,9 @@ StatsRepository& stats() {
     }                                                  \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
+// The floor under every call: one trivial read there and back (the hop to a reader
+// thread and the resumption on this one), measured in the same run.
+STAT_BENCH(RoundTripBaseline, g_db->getAll(QStringLiteral("SELECT 1")));
 STAT_BENCH(TotalHoneyDropsToday, stats().totalHoneyDrops(kToday));
 STAT_BENCH(TotalHoneyDropsAllTime, stats().totalHoneyDrops());
 STAT_BENCH(InterruptedSessions, stats().interruptedSessions(kToday));
