@@ -26,7 +26,10 @@ const Schema& tamrivelSchema() {
                // device the plain user index would scan every flower.
                Index{QStringLiteral("user_created"), {QStringLiteral("user_id"), QStringLiteral("created_at")}},
                Index{QStringLiteral("user_open_scheduled"),
-                     {QStringLiteral("user_id"), QStringLiteral("is_completed"), QStringLiteral("scheduled_date")}}}},
+                     {QStringLiteral("user_id"), QStringLiteral("is_completed"), QStringLiteral("scheduled_date")}},
+               // The lists' order, so a user's whole list comes back without a sort.
+               Index{QStringLiteral("user_order"),
+                     {QStringLiteral("user_id"), QStringLiteral("sort_order"), QStringLiteral("created_at")}}}},
         Table{QStringLiteral("focus_sessions"),
               {Column::text("user_id"), Column::text("garden_id"), Column::text("flower_id"),
                Column::integer("started_at"), Column::integer("completed_at"), Column::integer("duration_minutes"),
