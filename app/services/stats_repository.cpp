@@ -181,32 +181,37 @@ QCoro::Task<std::array<int, 7>> StatsRepository::weekFocusMinutes(QDate start) {
 }
 
 QCoro::Task<int> StatsRepository::currentStreak() {
+    // The local dates with a completed session as day numbers (QDate's Julian day;
+    // SQLite's julianday of a midnight is n - 0.5), so that no day text is built or
+    // compared on either side.
     auto call17 = AppDatabase::instance().db();
     AppDb db = co_await std::move(call17);
     auto call18 = db.rawQuery(
-        QStringLiteral("SELECT DISTINCT date(completed_at / 1000, 'unixepoch', 'localtime') AS day "
+        QStringLiteral("SELECT DISTINCT CAST(julianday(completed_at / 1000, 'unixepoch', 'localtime', "
+                       "'start of day') + 0.5 AS INTEGER) AS day "
                        "FROM focus_sessions WHERE is_completed = 1 AND user_id = ?"),
         {userId()});
     const DbRows rows = co_await std::move(call18);
-    QSet<QString> days;
+    QSet<qint64> days;
+    days.reserve(rows.size());
     for (const DbRow& row : rows) {
-        const QVariant day = row.value(QStringLiteral("day"));
-        if (day.typeId() == QMetaType::QString) {
-            days.insert(day.toString());
+        const QVariant day = row.value(0);
+        if (day.typeId() == QMetaType::LongLong) {
+            days.insert(day.toLongLong());
         }
     }
     if (days.isEmpty()) {
         co_return 0;
     }
-    QDate anchor = today();
-    if (!days.contains(localdays::dayKey(anchor))) {
-        anchor = anchor.addDays(-1);
-        if (!days.contains(localdays::dayKey(anchor))) {
+    qint64 anchor = today().toJulianDay();
+    if (!days.contains(anchor)) {
+        anchor -= 1;
+        if (!days.contains(anchor)) {
             co_return 0;
         }
     }
     int streak = 0;
-    for (QDate d = anchor; days.contains(localdays::dayKey(d)); d = d.addDays(-1)) {
+    for (qint64 d = anchor; days.contains(d); --d) {
         ++streak;
     }
     co_return streak;

@@ -114,8 +114,9 @@ void printPlans() {
     printPlan("all-time count", "SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?", {u});
     printPlan("flowers planted on a day", "SELECT COUNT(*) FROM flowers WHERE user_id = ? AND created_at >= ? AND created_at < ?", {u, a, b});
     printPlan("peak hour of a day", "SELECT CAST(strftime('%H', completed_at / 1000, 'unixepoch', 'localtime') AS INTEGER) AS hour FROM focus_sessions WHERE is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ? GROUP BY hour ORDER BY COUNT(*) DESC, hour ASC LIMIT 1", {u, a, b});
-    printPlan("streak days", "SELECT DISTINCT date(completed_at / 1000, 'unixepoch', 'localtime') AS day FROM focus_sessions WHERE is_completed = 1 AND user_id = ?", {u});
+    printPlan("streak days", "SELECT DISTINCT CAST(julianday(completed_at / 1000, 'unixepoch', 'localtime', 'start of day') + 0.5 AS INTEGER) AS day FROM focus_sessions WHERE is_completed = 1 AND user_id = ?", {u});
     printPlan("gardens of a user", "SELECT * FROM gardens WHERE user_id = ? ORDER BY sort_order ASC, created_at ASC", {u});
+    printPlan("flowers of a user", "SELECT * FROM flowers WHERE user_id = ? ORDER BY sort_order ASC, created_at ASC", {u});
     printPlan("today's flowers", "SELECT * FROM flowers WHERE is_completed = 0 AND scheduled_date >= ? AND scheduled_date < ? AND user_id = ? ORDER BY sort_order ASC, created_at ASC", {a, b, u});
     std::fflush(stdout);
 }
@@ -132,6 +133,9 @@ StatsRepository& stats() {
     }                                                  \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
+// The floor under every call: one trivial read there and back (the hop to a reader
+// thread and the resumption on this one), measured in the same run.
+STAT_BENCH(RoundTripBaseline, g_db->getAll(QStringLiteral("SELECT 1")));
 STAT_BENCH(TotalHoneyDropsToday, stats().totalHoneyDrops(kToday));
 STAT_BENCH(TotalHoneyDropsAllTime, stats().totalHoneyDrops());
 STAT_BENCH(InterruptedSessions, stats().interruptedSessions(kToday));
@@ -145,6 +149,8 @@ STAT_BENCH(CurrentStreak, stats().currentStreak());
 STAT_BENCH(WeekReport, stats().weekReport());
 STAT_BENCH(GetAllGardens, GardenRepository::instance().getAllGardens());
 STAT_BENCH(GetTodayFlowers, GardenRepository::instance().getTodayFlowers());
+// Part of the page set: every flower of the user (2,000 here).
+STAT_BENCH(GetAllFlowers, GardenRepository::instance().getAllFlowers());
 
 QCoro::Task<int> storagePage() {
     // What the Storage page loads for one day, in its order.

@@ -114,11 +114,18 @@ public:
         m_c.fail(rc);
     }
 
-    Row row() const {
-        Row r;
+    // The column names are read once per statement and shared by its rows.
+    Row row() {
         const int n = sqlite3_column_count(m_s);
-        for (int i = 0; i < n; ++i) r.append(QString::fromUtf8(sqlite3_column_name(m_s, i)), columnValue(m_s, i));
-        return r;
+        if (!m_namesRead) {
+            m_names.reserve(n);
+            for (int i = 0; i < n; ++i) m_names.append(QString::fromUtf8(sqlite3_column_name(m_s, i)));
+            m_namesRead = true;
+        }
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i) values.append(columnValue(m_s, i));
+        return Row(m_names, std::move(values));
     }
 
 private:
@@ -147,6 +154,8 @@ private:
 
     Connection& m_c;
     sqlite3_stmt* m_s = nullptr;
+    QStringList m_names;
+    bool m_namesRead = false;
 };
 
 void updateHook(void* state, int, const char* database, const char* table, sqlite3_int64) {

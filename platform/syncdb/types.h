@@ -53,6 +53,8 @@ class Row {
 public:
     Row() = default;
     Row(std::initializer_list<std::pair<QString, QVariant>> columns);
+    // Names and values in the same order; the rows of one result share one name list.
+    Row(QStringList names, QVariantList values) : m_names(std::move(names)), m_values(std::move(values)) {}
 
     qsizetype size() const { return m_names.size(); }
     bool isEmpty() const { return m_names.isEmpty(); }

@@ -21,13 +21,25 @@ const Schema& tamrivelSchema() {
                Column::integer("is_completed"), Column::integer("scheduled_date"), Column::integer("sort_order"),
                Column::integer("created_at")},
               {Index{QStringLiteral("user"), {QStringLiteral("user_id")}},
-               Index{QStringLiteral("garden"), {QStringLiteral("garden_id")}}}},
+               Index{QStringLiteral("garden"), {QStringLiteral("garden_id")}},
+               // Local only, for the per-day figures and today's list: with one user per
+               // device the plain user index would scan every flower.
+               Index{QStringLiteral("user_created"), {QStringLiteral("user_id"), QStringLiteral("created_at")}},
+               Index{QStringLiteral("user_open_scheduled"),
+                     {QStringLiteral("user_id"), QStringLiteral("is_completed"), QStringLiteral("scheduled_date")}},
+               // The lists' order, so a user's whole list comes back without a sort.
+               Index{QStringLiteral("user_order"),
+                     {QStringLiteral("user_id"), QStringLiteral("sort_order"), QStringLiteral("created_at")}}}},
         Table{QStringLiteral("focus_sessions"),
               {Column::text("user_id"), Column::text("garden_id"), Column::text("flower_id"),
                Column::integer("started_at"), Column::integer("completed_at"), Column::integer("duration_minutes"),
                Column::integer("is_completed")},
               {Index{QStringLiteral("user"), {QStringLiteral("user_id")}},
-               Index{QStringLiteral("completed_at"), {QStringLiteral("completed_at")}}}},
+               Index{QStringLiteral("completed_at"), {QStringLiteral("completed_at")}},
+               // Local only: every statistic asks for one user's completed (or interrupted)
+               // sessions in a time range, and the counts are answered from the index alone.
+               Index{QStringLiteral("user_done_at"),
+                     {QStringLiteral("user_id"), QStringLiteral("is_completed"), QStringLiteral("completed_at")}}}},
         Table{QStringLiteral("timer_settings"), {Column::text("key"), Column::text("value")}, {}, true},
     }};
     return schema;

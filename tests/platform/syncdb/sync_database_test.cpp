@@ -347,6 +347,28 @@ TEST_F(SyncDbTest, ValuesRoundTripAndRowsKeepColumnOrder) {
     EXPECT_THROW(wait(db->get("SELECT 1 WHERE 0")), DatabaseError);
 }
 
+// The rows of one result share their column names; each row must still stand alone.
+TEST_F(SyncDbTest, RowsOfOneResultKeepTheirOwnValues) {
+    auto db = openDb();
+    Rows rows = wait(db->getAll("SELECT 1 AS a, 'x' AS b, 10 AS a UNION ALL SELECT 2, 'y', 20 UNION ALL SELECT 3, NULL, 30"));
+    ASSERT_EQ(rows.size(), 3);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].columnNames(), (QStringList{"a", "b", "a"}));
+        EXPECT_EQ(rows[i].value("a"), qlonglong(i + 1));  // the first of a repeated name
+        EXPECT_EQ(rows[i].value(2), qlonglong((i + 1) * 10));
+    }
+    EXPECT_EQ(rows[1].value("b").toString(), "y");
+    EXPECT_FALSE(rows[2].value("b").isValid());
+    // Changing one row leaves the others as they came.
+    rows[0].insert("c", 5);
+    rows[1].insert("b", "changed");
+    EXPECT_EQ(rows[1].columnNames(), (QStringList{"a", "b", "a"}));
+    EXPECT_EQ(rows[2].columnNames(), (QStringList{"a", "b", "a"}));
+    EXPECT_EQ(rows[0].value("b").toString(), "x");
+    EXPECT_FALSE(rows[2].contains("c"));
+}
+
 TEST_F(SyncDbTest, BadStatementsRejectWithClearErrors) {
     auto db = openDb();
     struct Case {
