@@ -11,9 +11,10 @@ namespace tamrivel {
 
 namespace {
 
-// Grid spacing in item pixels. Each glow's colour changes by well under a level per
-// pixel, so linear interpolation over a cell stays within about a level even across
-// the rim where a glow ends; centres sit on grid lines so the peaks are exact.
+// Grid spacing in item pixels. Each glow's colour changes by under a fifth of a level
+// per pixel, so linear interpolation over a cell stays within a few levels even across
+// the rim where a glow ends; centres sit on grid lines so the peaks are exact. Finer
+// grids cost more: a software rasteriser pays per triangle on every repaint.
 constexpr qreal kCell = 40;
 
 // Every vertex is opaque: the renderer may draw the mesh without blending.

@@ -4,8 +4,8 @@
 // glows, drawn as one opaque mesh whose vertices carry the already blended colour.
 // Blending full-window gradients (or sampling a cached full-window texture) on every
 // repaint is what a software GL driver spends most of a frame on; interpolated vertex
-// colours cost no more than a flat fill. The grid is fine enough that the result stays
-// within a level or two of the gradients it replaces.
+// colours cost about as much as a flat fill. The grid is fine enough that the result
+// stays within a few levels of the gradients it replaces.
 
 #include <QColor>
 #include <QList>
