@@ -80,6 +80,13 @@ double measure(QQmlEngine& engine, const QByteArray& qml, int seconds, int* fram
     QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++swapped; });
     window.show();
     spin(2000);
+    // Without its pictures the screen would be cheaper than the real one.
+    for (auto* image : root->findChildren<QQuickItem*>(QStringLiteral("mascot"))) {
+        if (!image->property("source").toUrl().isEmpty() && image->property("status").toInt() != 1 /* Image.Ready */) {
+            std::fprintf(stderr, "the mascot did not load from %s\n", qPrintable(appAssetDir()));
+            std::exit(1);
+        }
+    }
     swapped = 0;
     const double c0 = cpuSeconds(), w0 = wallSeconds();
     spin(seconds * 1000);
@@ -96,7 +103,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     NullEnvironment env;
     focus::FocusEnvironment::setInstance(&env);
-    if (argc > 2) setAppAssetDir(QString::fromLocal8Bit(argv[2]));
+    setAppAssetDir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TAMRIVEL_BENCH_ASSET_DIR));
     QQmlEngine engine;
 
     int stillFrames = 0, focusFrames = 0;
