@@ -4,6 +4,7 @@
 
 #include "harness/test_env.h"
 #include "sync_fixture.h"
+#include "utils/detached.h"
 
 namespace tamrivel::test {
 namespace {
@@ -29,7 +30,11 @@ protected:
         app.preferences->setBool(SyncService::kEnabledKey, enabled);
         runTask(app.sync->init());
     }
-    static bool synced(App& app) { return app.sync->state() == State::Synced && app.queued() == 0; }
+    // Synced with nothing left to do: also the repairs that follow the first sync
+    // (started without waiting) have ended, so the queue cannot grow right after.
+    static bool synced(App& app) {
+        return app.sync->state() == State::Synced && app.queued() == 0 && pendingWriteCount() == 0;
+    }
     static QString gardenRow(App& app, const QString& id) {
         const auto r = app.rows("SELECT name, sessions, nectar_minutes, flowers FROM gardens WHERE id = ?", {id});
         if (r.isEmpty()) return "<none>";
