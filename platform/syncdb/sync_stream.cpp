@@ -598,18 +598,16 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
         }
     } running{this};
 
-    const QString headSql = QStringLiteral("SELECT MIN(id) FROM _ts_crud");
     do {
         m_uploadAgain = false;
         while (current(generation) && m_status.connected) {
             std::optional<SyncError> failure;
             bool stuck = false;
             try {
-                auto reading = m_db->getOptional(headSql);
-                const std::optional<Row> head = co_await std::move(reading);
-                const QVariant headId = head ? head->value(0) : QVariant();
+                auto reading = m_db->queueHeadId();
+                const std::optional<qint64> headId = co_await std::move(reading);
                 if (!current(generation)) co_return;
-                if (headId.isNull()) {
+                if (!headId) {
                     auto step = writeCheckpointStep(generation, m_iteration);
                     co_await std::move(step);
                     break;
@@ -619,10 +617,10 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
                 co_await std::move(uploading);
                 if (!current(generation)) co_return;
                 setStatus([](SyncStatus& s) { s.uploadError.reset(); }, generation);
-                auto again = m_db->getOptional(headSql);
-                const std::optional<Row> after = co_await std::move(again);
+                auto again = m_db->queueHeadId();
+                const std::optional<qint64> after = co_await std::move(again);
                 if (!current(generation)) co_return;
-                stuck = after && !after->value(0).isNull() && after->value(0).toLongLong() == headId.toLongLong();
+                stuck = after == headId;
             } catch (const std::exception& e) {
                 failure = SyncError{QString::fromUtf8(e.what()), std::current_exception()};
             } catch (...) {
