@@ -166,7 +166,10 @@ const std::vector<ErrorCase>& errorCases() {
          }, 401, "no_authorization"},
         {"user with forged token", false, [](S s, H h, E e) {
              std::string token = s.signUp(e, "secret1").value("access_token").toString().toStdString();
-             token.back() = token.back() == 'A' ? 'B' : 'A';
+             // A character inside the signature: the last one also carries unused bits, and
+             // some changes to it decode to the same signature.
+             char& c = token[token.size() - 10];
+             c = c == 'A' ? 'B' : 'A';
              return s.get("/auth/v1/user", with(h, {{"Authorization", "Bearer " + token}}));
          }, 403, "bad_jwt"},
         {"same password again", false, [](S s, H h, E e) {
