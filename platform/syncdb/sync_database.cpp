@@ -391,6 +391,16 @@ QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
     }
 }
 
+QCoro::Task<std::optional<qint64>> SyncDatabase::queueHeadId() {
+    if (d->queueHead) co_return d->queueHead->entries.first().clientId;
+    OnWorker<std::optional<qint64>> call(d->reader(), [](Connection& c) -> std::optional<qint64> {
+        const QVariant id = c.query(QStringLiteral("SELECT MIN(id) FROM _ts_crud")).value(0).value(0);
+        if (id.isNull()) return std::nullopt;
+        return id.toLongLong();
+    });
+    co_return co_await call;
+}
+
 // --- Sync service ---
 
 QCoro::Task<void> SyncDatabase::connect(std::shared_ptr<Connector> connector) {

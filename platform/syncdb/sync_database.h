@@ -141,6 +141,8 @@ private:
     QCoro::Task<void> finishWriteTransaction(std::shared_ptr<detail::TxnState> txn,
                                              std::exception_ptr error);
     QCoro::Task<void> completeCrudUpTo(qint64 lastClientId);
+    // The id of the upload queue's first entry, or none when it is empty.
+    QCoro::Task<std::optional<qint64>> queueHeadId();
 
     std::unique_ptr<Private> d;
 };

@@ -29,6 +29,7 @@ constexpr const char* kUploadStuck = "Delaying due to previously encountered CRU
 constexpr int kStreamInactivityMs = 90000;
 constexpr int kRequestTimeoutMs = 30000;
 constexpr int kUploadThrottleMs = 10;
+constexpr std::size_t kLinesPerWrite = 64;
 
 TimerFactory defaultTimers() {
     return [](int ms, std::function<void()> fn) -> std::function<void()> {
@@ -360,7 +361,13 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
     });
 
     while (current(generation)) {
-        while (!it->lines.empty() && !it->ended && current(generation)) {
+        // While a change is being uploaded the lines wait (up to one write's worth): the
+        // download state they would write cannot be applied before the queue is empty, and
+        // a write here would hold up the upload's own commit.
+        const auto deferred = [&] {
+            return m_uploadInFlight && it->lines.size() < kLinesPerWrite && !it->finished;
+        };
+        while (!it->lines.empty() && !it->ended && current(generation) && !deferred()) {
             const QByteArray raw = std::move(it->lines.front());
             it->lines.pop_front();
             std::optional<protocol::Line> line;
@@ -372,8 +379,29 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
                 break;
             }
             try {
-                auto handling = handleLine(generation, it, std::move(*line));
-                co_await std::move(handling);
+                if (std::holds_alternative<protocol::TokenExpiresIn>(*line)) {
+                    auto handling = handleLine(generation, it, std::move(*line));
+                    co_await std::move(handling);
+                } else {
+                    // The lines already received go to the database in one transaction: a
+                    // stream that announces every uploaded change would otherwise cost two
+                    // commits per change, each one ahead of the upload in the write queue.
+                    std::vector<protocol::Line> batch;
+                    batch.push_back(std::move(*line));
+                    while (batch.size() < kLinesPerWrite && !it->lines.empty()) {
+                        std::optional<protocol::Line> next;
+                        try {
+                            next = protocol::parseLine(it->lines.front());
+                        } catch (const std::exception&) {
+                            break;  // reported when the loop reaches it
+                        }
+                        if (std::holds_alternative<protocol::TokenExpiresIn>(*next)) break;
+                        it->lines.pop_front();
+                        batch.push_back(std::move(*next));
+                    }
+                    auto handling = handleLines(generation, it, std::move(batch));
+                    co_await std::move(handling);
+                }
             } catch (const std::exception& e) {
                 it->error = makeError(QString::fromUtf8(e.what()));
                 endIteration(it, false);
@@ -401,46 +429,7 @@ QCoro::Task<void> SyncLoop::handleLine(quint64 generation, std::shared_ptr<Itera
         it->gotFirstLine = true;
         requestUpload(generation);
     }
-    if (auto* cp = std::get_if<protocol::Checkpoint>(&line)) {
-        it->target = *cp;
-        setStatus([](SyncStatus& s) { s.downloading = true; }, generation);
-        QStringList keep;
-        for (const auto& b : cp->buckets) keep.append(b.bucket);
-        auto writing = m_db->internalWrite([keep](Connection& c) { storage::deleteBucketsExcept(c, keep); });
-        co_await std::move(writing);
-    } else if (auto* diff = std::get_if<protocol::CheckpointDiff>(&line)) {
-        if (!it->target) throw protocol::ProtocolError("checkpoint_diff without a checkpoint");
-        protocol::Checkpoint next = *it->target;
-        next.lastOpId = diff->lastOpId;
-        next.writeCheckpoint = diff->writeCheckpoint;
-        for (const auto& updated : diff->updatedBuckets) {
-            bool replaced = false;
-            for (auto& b : next.buckets) {
-                if (b.bucket == updated.bucket) {
-                    b = updated;
-                    replaced = true;
-                }
-            }
-            if (!replaced) next.buckets.append(updated);
-        }
-        next.buckets.removeIf([&](const protocol::BucketChecksum& b) { return diff->removedBuckets.contains(b.bucket); });
-        it->target = next;
-        setStatus([](SyncStatus& s) { s.downloading = true; }, generation);
-        if (!diff->removedBuckets.isEmpty()) {
-            const QStringList removed = diff->removedBuckets;
-            auto writing = m_db->internalWrite([removed](Connection& c) { storage::deleteBuckets(c, removed); });
-            co_await std::move(writing);
-        }
-    } else if (auto* data = std::get_if<protocol::DataLine>(&line)) {
-        const protocol::DataLine copy = *data;
-        auto writing = m_db->internalWrite([copy](Connection& c) { storage::storeData(c, copy); });
-        co_await std::move(writing);
-    } else if (auto* complete = std::get_if<protocol::CheckpointComplete>(&line)) {
-        if (!it->target) throw protocol::ProtocolError("checkpoint_complete without a checkpoint");
-        it->target->lastOpId = std::max(it->target->lastOpId, complete->lastOpId);
-        auto completing = completeCheckpoint(generation, it);
-        co_await std::move(completing);
-    } else if (auto* expires = std::get_if<protocol::TokenExpiresIn>(&line)) {
+    if (auto* expires = std::get_if<protocol::TokenExpiresIn>(&line)) {
         if (expires->seconds <= 0) {
             m_connector->invalidateCredentials();
             endIteration(it, true);
@@ -449,46 +438,137 @@ QCoro::Task<void> SyncLoop::handleLine(quint64 generation, std::shared_ptr<Itera
         }
         requestUpload(generation);
     }
-    // partial_checkpoint_complete and unknown lines: nothing to do.
+    co_return;
 }
 
-QCoro::Task<void> SyncLoop::completeCheckpoint(quint64 generation, std::shared_ptr<Iteration> it) {
-    const protocol::Checkpoint checkpoint = *it->target;
-    auto failed = std::make_shared<QStringList>();
-    auto applied = std::make_shared<bool>(false);
-    const Schema schema = m_db->schema();
-    auto writing = m_db->internalWrite([checkpoint, failed, applied, schema](Connection& c) {
-        *failed = storage::failedBuckets(c, checkpoint);
-        if (!failed->isEmpty()) {
-            // Their state is wrong somewhere: download them again from the start.
-            storage::deleteBuckets(c, *failed);
-            return;
+QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iteration> it,
+                                        std::vector<protocol::Line> lines) {
+    if (!it->gotFirstLine) {
+        it->gotFirstLine = true;
+        requestUpload(generation);
+    }
+    // What the lines do to the download state, in order, and what follows each on the
+    // status once it is written. The target moves with the lines alone.
+    struct Step {
+        enum Kind { Keep, Drop, Store, Complete } kind;
+        QStringList buckets;
+        protocol::DataLine data;
+        protocol::Checkpoint checkpoint;
+    };
+    struct Event {
+        bool completes;  // else a checkpoint line: downloading
+        std::size_t step;
+    };
+    std::vector<Step> steps;
+    std::vector<Event> events;
+    std::exception_ptr protocolError;
+    for (protocol::Line& line : lines) {
+        if (auto* cp = std::get_if<protocol::Checkpoint>(&line)) {
+            it->target = *cp;
+            Step step{Step::Keep, {}, {}, {}};
+            for (const auto& b : cp->buckets) step.buckets.append(b.bucket);
+            events.push_back({false, steps.size()});
+            steps.push_back(std::move(step));
+        } else if (auto* diff = std::get_if<protocol::CheckpointDiff>(&line)) {
+            if (!it->target) {
+                protocolError = std::make_exception_ptr(protocol::ProtocolError("checkpoint_diff without a checkpoint"));
+                break;
+            }
+            protocol::Checkpoint next = *it->target;
+            next.lastOpId = diff->lastOpId;
+            next.writeCheckpoint = diff->writeCheckpoint;
+            for (const auto& updated : diff->updatedBuckets) {
+                bool replaced = false;
+                for (auto& b : next.buckets) {
+                    if (b.bucket == updated.bucket) {
+                        b = updated;
+                        replaced = true;
+                    }
+                }
+                if (!replaced) next.buckets.append(updated);
+            }
+            next.buckets.removeIf(
+                [&](const protocol::BucketChecksum& b) { return diff->removedBuckets.contains(b.bucket); });
+            it->target = next;
+            events.push_back({false, steps.size()});
+            if (!diff->removedBuckets.isEmpty()) steps.push_back(Step{Step::Drop, diff->removedBuckets, {}, {}});
+        } else if (auto* data = std::get_if<protocol::DataLine>(&line)) {
+            steps.push_back(Step{Step::Store, {}, std::move(*data), {}});
+        } else if (auto* complete = std::get_if<protocol::CheckpointComplete>(&line)) {
+            if (!it->target) {
+                protocolError =
+                    std::make_exception_ptr(protocol::ProtocolError("checkpoint_complete without a checkpoint"));
+                break;
+            }
+            it->target->lastOpId = std::max(it->target->lastOpId, complete->lastOpId);
+            events.push_back({true, steps.size()});
+            steps.push_back(Step{Step::Complete, {}, {}, *it->target});
         }
-        storage::markCheckpointComplete(c, checkpoint);
-        if (storage::canApply(c)) {
-            RecordingOff off(c);
-            storage::applyRows(c, schema);
-            *applied = true;
-        }
-    });
-    co_await std::move(writing);
+        // partial_checkpoint_complete and unknown lines: nothing to do.
+    }
+    if (!events.empty() && !events.front().completes)
+        setStatus([](SyncStatus& s) { s.downloading = true; }, generation);
+
+    struct Outcome {
+        std::optional<std::size_t> failedAt;  // the checkpoint whose checksums did not match
+        QStringList failed;
+        std::vector<bool> applied;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->applied.assign(steps.size(), false);
+    if (!steps.empty()) {
+        const Schema schema = m_db->schema();
+        auto writing = m_db->internalWrite([steps = std::move(steps), outcome, schema](Connection& c) {
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const Step& step = steps[i];
+                switch (step.kind) {
+                case Step::Keep: storage::deleteBucketsExcept(c, step.buckets); break;
+                case Step::Drop: storage::deleteBuckets(c, step.buckets); break;
+                case Step::Store: storage::storeData(c, step.data); break;
+                case Step::Complete:
+                    outcome->failed = storage::failedBuckets(c, step.checkpoint);
+                    if (!outcome->failed.isEmpty()) {
+                        // Their state is wrong somewhere: download them again from the start.
+                        storage::deleteBuckets(c, outcome->failed);
+                        outcome->failedAt = i;
+                        return;
+                    }
+                    storage::markCheckpointComplete(c, step.checkpoint);
+                    if (storage::canApply(c)) {
+                        RecordingOff off(c);
+                        storage::applyRows(c, schema);
+                        outcome->applied[i] = true;
+                    }
+                    break;
+                }
+            }
+        });
+        co_await std::move(writing);
+    }
     if (!current(generation)) co_return;
-    if (!failed->isEmpty()) {
-        qWarning("Sync checksum mismatch in %d bucket(s); downloading them again", int(failed->size()));
-        endIteration(it, true);
-        co_return;
+    for (const Event& event : events) {
+        if (!event.completes) {
+            setStatus([](SyncStatus& s) { s.downloading = true; }, generation);
+            continue;
+        }
+        if (outcome->failedAt == event.step) {
+            qWarning("Sync checksum mismatch in %d bucket(s); downloading them again", int(outcome->failed.size()));
+            endIteration(it, true);
+            co_return;
+        }
+        if (outcome->applied[event.step]) {
+            m_wantApply = false;
+            setStatus([](SyncStatus& s) {
+                s.downloading = false;
+                s.downloadError.reset();
+                s.hasSynced = true;
+                s.lastSyncedAt = QDateTime::currentDateTime();
+            }, generation);
+        } else {
+            m_wantApply = true;
+        }
     }
-    if (*applied) {
-        m_wantApply = false;
-        setStatus([](SyncStatus& s) {
-            s.downloading = false;
-            s.downloadError.reset();
-            s.hasSynced = true;
-            s.lastSyncedAt = QDateTime::currentDateTime();
-        }, generation);
-    } else {
-        m_wantApply = true;
-    }
+    if (protocolError) std::rethrow_exception(protocolError);
 }
 
 QCoro::Task<bool> SyncLoop::tryApply(quint64 generation) {
@@ -598,31 +678,40 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
         }
     } running{this};
 
-    const QString headSql = QStringLiteral("SELECT MIN(id) FROM _ts_crud");
     do {
         m_uploadAgain = false;
         while (current(generation) && m_status.connected) {
             std::optional<SyncError> failure;
             bool stuck = false;
             try {
-                auto reading = m_db->getOptional(headSql);
-                const std::optional<Row> head = co_await std::move(reading);
-                const QVariant headId = head ? head->value(0) : QVariant();
+                auto reading = m_db->queueHeadId();
+                const std::optional<qint64> headId = co_await std::move(reading);
                 if (!current(generation)) co_return;
-                if (headId.isNull()) {
+                if (!headId) {
                     auto step = writeCheckpointStep(generation, m_iteration);
                     co_await std::move(step);
                     break;
                 }
                 setStatus([](SyncStatus& s) { s.uploading = true; }, generation);
+                struct InFlight {
+                    SyncLoop* loop;
+                    explicit InFlight(SyncLoop* l) : loop(l) { loop->m_uploadInFlight = true; }
+                    ~InFlight() {
+                        loop->m_uploadInFlight = false;
+                        if (loop->m_iteration) loop->m_iteration->wake.set();  // the lines held back
+                    }
+                };
                 auto uploading = m_connector->uploadData(*m_db);
-                co_await std::move(uploading);
+                {
+                    InFlight inFlight(this);
+                    co_await std::move(uploading);
+                }
                 if (!current(generation)) co_return;
                 setStatus([](SyncStatus& s) { s.uploadError.reset(); }, generation);
-                auto again = m_db->getOptional(headSql);
-                const std::optional<Row> after = co_await std::move(again);
+                auto again = m_db->queueHeadId();
+                const std::optional<qint64> after = co_await std::move(again);
                 if (!current(generation)) co_return;
-                stuck = after && !after->value(0).isNull() && after->value(0).toLongLong() == headId.toLongLong();
+                stuck = after == headId;
             } catch (const std::exception& e) {
                 failure = SyncError{QString::fromUtf8(e.what()), std::current_exception()};
             } catch (...) {

@@ -80,7 +80,7 @@ private:
     QCoro::Task<void> run(quint64 generation);
     QCoro::Task<bool> iterate(quint64 generation, Credentials creds);
     QCoro::Task<void> handleLine(quint64 generation, std::shared_ptr<Iteration> it, protocol::Line line);
-    QCoro::Task<void> completeCheckpoint(quint64 generation, std::shared_ptr<Iteration> it);
+    QCoro::Task<void> handleLines(quint64 generation, std::shared_ptr<Iteration> it, std::vector<protocol::Line> lines);
     QCoro::Task<bool> tryApply(quint64 generation);
     QCoro::Task<void> uploadRounds(quint64 generation);
     QCoro::Task<void> writeCheckpointStep(quint64 generation, std::shared_ptr<Iteration> it);
@@ -113,6 +113,7 @@ private:
     bool m_uploadRunning = false;
     bool m_uploadAgain = false;
     bool m_uploadScheduled = false;
+    bool m_uploadInFlight = false;  // an uploadData call is running
     bool m_wantApply = false;  // a validated checkpoint waits for the apply gate
     std::optional<Credentials> m_nextCredentials;
 };

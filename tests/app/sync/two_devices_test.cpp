@@ -30,10 +30,28 @@ protected:
         app.preferences->setBool(SyncService::kEnabledKey, enabled);
         runTask(app.sync->init());
     }
-    // Synced with nothing left to do: also the repairs that follow the first sync
-    // (started without waiting) have ended, so the queue cannot grow right after.
+    // Synced with nothing queued, after the first sync's own writes (the repairs and the
+    // requeue of local rows), which land a moment after the first Synced state and are
+    // started without waiting.
     static bool synced(App& app) {
-        return app.sync->state() == State::Synced && app.queued() == 0 && pendingWriteCount() == 0;
+        return app.printedCount("Requeued local rows for upload (v2)") == 1 && app.sync->state() == State::Synced &&
+               app.queued() == 0 && pendingWriteCount() == 0;
+    }
+    // What a failed wait shows about a device.
+    static std::string describe(App& app) {
+        const syncdb::SyncStatus st = app.db->currentStatus();
+        return QStringLiteral("requeued %9, state %1, queued %2, connected %3, downloading %4, uploading %5, synced once %6, "
+                              "download error '%7', upload error '%8'")
+            .arg(int(app.sync->state()))
+            .arg(app.queued())
+            .arg(st.connected)
+            .arg(st.downloading)
+            .arg(st.uploading)
+            .arg(st.hasSynced)
+            .arg(st.downloadError ? st.downloadError->message : QString())
+            .arg(st.uploadError ? st.uploadError->message : QString())
+            .arg(app.printedCount("Requeued local rows for upload (v2)"))
+            .toStdString();
     }
     static QString gardenRow(App& app, const QString& id) {
         const auto r = app.rows("SELECT name, sessions, nectar_minutes, flowers FROM gardens WHERE id = ?", {id});
@@ -76,7 +94,7 @@ TEST_F(TwoDevices, OfflineWorkMeetsOnTheOtherDevice) {
     EXPECT_EQ(defaults(*b), 1);
 
     a->signUp(email);
-    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a); }));
+    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a); })) << describe(*a);
     b->signIn(email);
     ASSERT_TRUE(spinFor(40000, [&] { return synced(*b) && gardenRow(*b, "g") != "<none>"; }));
     EXPECT_EQ(gardenRow(*b, "g"), "Study/0/0/2");
@@ -127,7 +145,7 @@ TEST_F(TwoDevices, NetworkDownKeepsChangesQueuedUntilRecovery) {
     start(*b, true);
     a->signUp(email);
     b->signIn(email);
-    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a) && synced(*b); }));
+    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a) && synced(*b); })) << describe(*a) << " / " << describe(*b);
 
     // The backend refuses writes as if unreachable, and the stream is cut.
     server->addFault(QJsonObject{{"path", "/rest/v1/"}, {"count", -1}, {"drop", true}});
@@ -145,16 +163,18 @@ TEST_F(TwoDevices, NetworkDownKeepsChangesQueuedUntilRecovery) {
 TEST_F(TwoDevices, ChecksumMismatchStillEndsWithTheSameData) {
     start(*a, true);
     a->signUp(email);
-    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a); }));
+    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a); })) << describe(*a);
+    // Ids no default garden can match: theirs are random UUIDs.
     for (int i = 0; i < 30; ++i)
         a->exec("INSERT INTO gardens (id, user_id, name, sessions) VALUES (?, ?, 'x', ?)",
-                {QStringLiteral("c%1").arg(i), a->accountId(), i});
+                {QStringLiteral("mismatch-%1").arg(i), a->accountId(), i});
     ASSERT_TRUE(spinFor(40000, [&] { return a->queued() == 0; }));
     server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", 1}});
     start(*b, true);
     b->signIn(email);
-    ASSERT_TRUE(spinFor(40000, [&] { return synced(*b) && b->value("SELECT COUNT(*) FROM gardens WHERE id LIKE 'c%'") == 30; }));
-    EXPECT_EQ(b->value("SELECT SUM(sessions) FROM gardens WHERE id LIKE 'c%'"), 435);
+    ASSERT_TRUE(spinFor(40000, [&] { return synced(*b) && b->value("SELECT COUNT(*) FROM gardens WHERE id LIKE 'mismatch-%'") == 30; }))
+        << describe(*b) << "; rows " << b->value("SELECT COUNT(*) FROM gardens WHERE id LIKE 'mismatch-%'");
+    EXPECT_EQ(b->value("SELECT SUM(sessions) FROM gardens WHERE id LIKE 'mismatch-%'"), 435);
 }
 
 class TwoDevicesShortTokens : public TwoDevices {
@@ -170,7 +190,7 @@ TEST_F(TwoDevicesShortTokens, ExpiredTokenReconnectsWithoutUserAction) {
     start(*b, true);
     a->signUp(email);
     b->signIn(email);
-    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a) && synced(*b); }));
+    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a) && synced(*b); })) << describe(*a) << " / " << describe(*b);
     spinMs(8000);  // past the first tokens' lifetime
     a->exec("INSERT INTO gardens (id, user_id, name) VALUES ('late', ?, 'still syncing')", {a->accountId()});
     ASSERT_TRUE(spinFor(25000, [&] { return gardenRow(*b, "late") == "still syncing/0/0/0"; }));

@@ -45,6 +45,8 @@ public:
     QCoro::Task<void> uploadData(syncdb::SyncDatabase& db) override {
         calls.append(QStringLiteral("upload"));
         if (failUploads) throw std::runtime_error("upload refused by the test");
+        if (forwardUploads == 0) co_return;  // returns as if done, completing nothing
+        if (forwardUploads > 0) --forwardUploads;
         auto uploading = inner->uploadData(db);
         co_await std::move(uploading);
     }
@@ -54,6 +56,7 @@ public:
     QStringList calls;
     bool noCredentials = false;
     bool failUploads = false;
+    int forwardUploads = -1;  // how many upload calls still reach the connector; -1: all
 };
 
 // One device: its own database file, backend client and connector.

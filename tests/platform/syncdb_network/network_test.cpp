@@ -281,6 +281,33 @@ TEST_F(SyncNetwork, FailingUploadIsRetriedAfterTheDelay) {
     EXPECT_EQ(serverRow("gardens", "x").value("name"), "queued");
 }
 
+TEST_F(SyncNetwork, UploadThatCompletesNothingIsDelayedAndRetried) {
+    Device& a = device();
+    signUp(a);
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x1', 'device-a', 'first')");
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x2', 'device-a', 'second')");
+    // The first upload completes its transaction; the second returns without completing.
+    a.connector->forwardUploads = 1;
+    FakeTimers timers;
+    a.db->setTimerFactory(timers.factory());
+    a.connect();
+    ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().uploadError.has_value(); }));
+    EXPECT_EQ(a.db->currentStatus().uploadError->message, "Delaying due to previously encountered CRUD item.");
+    EXPECT_EQ(a.connector->count("upload"), 2);
+    EXPECT_EQ(a.queued(), 1);
+    EXPECT_EQ(serverRow("gardens", "x1").value("name"), "first");
+    EXPECT_TRUE(serverRow("gardens", "x2").isEmpty());
+    ASSERT_TRUE(spinFor(2000, [&] { return timers.armed() == 1; }));
+    spinMs(300);
+    EXPECT_EQ(a.connector->count("upload"), 2) << "no further call before the delay";
+
+    a.connector->forwardUploads = -1;
+    timers.fireArmed();
+    ASSERT_TRUE(spinFor(10000, [&] { return a.queued() == 0; }));
+    ASSERT_TRUE(spinFor(5000, [&] { return !a.db->currentStatus().uploadError; }));
+    EXPECT_EQ(serverRow("gardens", "x2").value("name"), "second");
+}
+
 TEST_F(SyncNetwork, ClearEmptiesEverythingAndTheNextConnectStartsOver) {
     Device& a = device();
     signUp(a);
