@@ -558,17 +558,21 @@ QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iter
         }
         if (outcome->applied[event.step]) {
             m_wantApply = false;
-            setStatus([](SyncStatus& s) {
-                s.downloading = false;
-                s.downloadError.reset();
-                s.hasSynced = true;
-                s.lastSyncedAt = QDateTime::currentDateTime();
-            }, generation);
+            markSynced(generation);
         } else {
             m_wantApply = true;
         }
     }
     if (protocolError) std::rethrow_exception(protocolError);
+}
+
+void SyncLoop::markSynced(quint64 generation) {
+    setStatus([](SyncStatus& s) {
+        s.downloading = false;
+        s.downloadError.reset();
+        s.hasSynced = true;
+        s.lastSyncedAt = QDateTime::currentDateTime();
+    }, generation);
 }
 
 QCoro::Task<bool> SyncLoop::tryApply(quint64 generation) {
@@ -583,12 +587,7 @@ QCoro::Task<bool> SyncLoop::tryApply(quint64 generation) {
     co_await std::move(writing);
     if (!current(generation) || !*applied) co_return false;
     m_wantApply = false;
-    setStatus([](SyncStatus& s) {
-        s.downloading = false;
-        s.downloadError.reset();
-        s.hasSynced = true;
-        s.lastSyncedAt = QDateTime::currentDateTime();
-    }, generation);
+    markSynced(generation);
     co_return true;
 }
 

@@ -81,6 +81,8 @@ private:
     QCoro::Task<bool> iterate(quint64 generation, Credentials creds);
     QCoro::Task<void> handleLine(quint64 generation, std::shared_ptr<Iteration> it, protocol::Line line);
     QCoro::Task<void> handleLines(quint64 generation, std::shared_ptr<Iteration> it, std::vector<protocol::Line> lines);
+    // A checkpoint is applied: no longer downloading, synced now.
+    void markSynced(quint64 generation);
     QCoro::Task<bool> tryApply(quint64 generation);
     QCoro::Task<void> uploadRounds(quint64 generation);
     QCoro::Task<void> writeCheckpointStep(quint64 generation, std::shared_ptr<Iteration> it);
