@@ -14,7 +14,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/crypt/crypt.h"
 #include "platform/desktop/app_config.h"
-#include "run_task.h"
+#include "harness/run_task.h"
 #include "services/analytics_service.h"
 #include "services/app_db.h"
 #include "services/app_environment.h"

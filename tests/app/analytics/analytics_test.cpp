@@ -18,7 +18,7 @@
 #include "harness/test_env.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/session_store.h"
-#include "run_task.h"
+#include "harness/run_task.h"
 #include "services/analytics_service.h"
 #include "suite_logs.h"
 #include "utils/manual_clock.h"

@@ -16,42 +16,16 @@
 #include <memory>
 #include <utility>
 
+#include "harness/run_task.h"
 #include "platform/syncdb/types.h"
 
 namespace tamrivel::test {
 
 // Runs a task to its end on the test's event loop and returns its result or throws
-// its exception. (QCoro::waitFor alone would wait forever for a task that throws.)
-namespace detail {
-template <typename T>
-QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::exception_ptr* error) {
-    try {
-        co_return co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    co_return std::nullopt;
-}
-inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr* error) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
-}  // namespace detail
-
+// its exception.
 template <typename T>
 T run(QCoro::Task<T>&& task) {
-    std::exception_ptr error;
-    std::optional<T> result = QCoro::waitFor(detail::settle(std::move(task), &error));
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
-inline void run(QCoro::Task<>&& task) {
-    std::exception_ptr error;
-    QCoro::waitFor(detail::settleVoid(std::move(task), &error));
-    if (error) std::rethrow_exception(error);
+    return runTask(std::move(task));
 }
 
 // The program's data folder (made on first use, kept until the program ends).

@@ -20,7 +20,7 @@
 #include "platform/desktop/preferences.h"
 #include "platform/syncdb/sync_database.h"
 #include "harness/spin.h"
-#include "run_task.h"
+#include "harness/run_task.h"
 #include "services/log/app_file_logger.h"
 #include "services/powersync/schema.h"
 #include "services/sync_service.h"

@@ -14,7 +14,7 @@
 #include "platform/backend/clock.h"
 #include "platform/backend/errors.h"
 #include "platform/backend/session_store.h"
-#include "run_task.h"
+#include "harness/run_task.h"
 
 using namespace tamrivel::backend;
 using tamrivel::test::DevServerProcess;

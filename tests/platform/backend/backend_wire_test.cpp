@@ -13,7 +13,7 @@
 
 #include "platform/backend/backend_client.h"
 #include "platform/backend/session_store.h"
-#include "run_task.h"
+#include "harness/run_task.h"
 
 using namespace tamrivel::backend;
 using tamrivel::test::runTask;

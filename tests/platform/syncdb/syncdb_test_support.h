@@ -8,6 +8,9 @@
 
 #include <QCoroTask>
 
+#include "harness/run_task.h"
+#include "harness/spin.h"
+
 #include <coroutine>
 #include <functional>
 #include <exception>
@@ -61,36 +64,15 @@ private:
 };
 
 // Runs the task to its end on the event loop and returns its result or rethrows its
-// exception (QCoro::waitFor drops exceptions and then never returns).
+// exception.
 template <typename T>
 T wait(QCoro::Task<T> task) {
-    bool done = false;
-    std::exception_ptr error;
-    [[maybe_unused]] std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
-    // Named: a lambda coroutine reads its captures through the closure object.
-    auto body = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-            } else {
-                result.emplace(co_await std::move(task));
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    };
-    auto runner = body();
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    return tamrivel::test::runTask(std::move(task));
 }
 
 // Runs the event loop until `done` holds (or ten seconds pass).
 inline bool spinUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return tamrivel::test::spinFor(10000, done);
 }
 
 inline bool onUiThread() {

@@ -19,7 +19,7 @@
 #include "platform/crypt/crypt.h"
 #include "platform/syncdb/sync_database.h"
 #include "harness/spin.h"
-#include "run_task.h"
+#include "harness/run_task.h"
 #include "services/powersync/schema.h"
 #include "services/powersync/supabase_connector.h"
 
