@@ -323,6 +323,27 @@ QCoro::Task<> requeueTxn(AppTxn& txn) {
     }
 }
 
+// Only the ids are kept, taken before the first wait: the caller's list may change
+// while the batch is written.
+template <typename T>
+QList<std::optional<QString>> idsOf(const QList<T>& records) {
+    QList<std::optional<QString>> ids;
+    ids.reserve(records.size());
+    for (const T& r : records) ids.append(r.id);
+    return ids;
+}
+
+// Each row's sort_order becomes its place in the list, in one transaction.
+QCoro::Task<> writeSortOrder(QString table, QList<std::optional<QString>> ids, QString userId) {
+    auto opening = AppDatabase::instance().db();
+    AppDb db = co_await std::move(opening);
+    AppBatch batch = db.batch();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (ids[i]) batch.update(table, {{QStringLiteral("sort_order"), qint64(i)}}, {*ids[i], userId});
+    }
+    co_await batch.commit();
+}
+
 }  // namespace
 
 GardenRepository& GardenRepository::instance() {
@@ -491,23 +512,8 @@ QCoro::Task<> GardenRepository::deleteGarden(QString id) {
 }
 
 QCoro::Task<> GardenRepository::reorderGardens(QList<Garden> gardens) {
-    // Only the ids are kept, taken before the first wait: the caller's list may
-    // change while the batch is written.
-    QList<std::optional<QString>> ids;
-    ids.reserve(gardens.size());
-    for (const Garden& g : gardens) {
-        ids.append(g.id);
-    }
-    const QString userId = currentUserId();
-    auto call60 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call60);
-    AppBatch batch = db.batch();
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (ids[i]) {
-            batch.update(kGardens, {{QStringLiteral("sort_order"), qint64(i)}}, {*ids[i], userId});
-        }
-    }
-    co_await batch.commit();
+    auto writing = writeSortOrder(kGardens, idsOf(gardens), currentUserId());
+    co_await std::move(writing);
     m_changeCounter.raise();
 }
 
@@ -581,21 +587,8 @@ QCoro::Task<> GardenRepository::deleteFlower(QString id) {
 }
 
 QCoro::Task<> GardenRepository::reorderFlowers(QList<Flower> flowers) {
-    QList<std::optional<QString>> ids;
-    ids.reserve(flowers.size());
-    for (const Flower& f : flowers) {
-        ids.append(f.id);
-    }
-    const QString userId = currentUserId();
-    auto call71 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call71);
-    AppBatch batch = db.batch();
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (ids[i]) {
-            batch.update(kFlowers, {{QStringLiteral("sort_order"), qint64(i)}}, {*ids[i], userId});
-        }
-    }
-    co_await batch.commit();
+    auto writing = writeSortOrder(kFlowers, idsOf(flowers), currentUserId());
+    co_await std::move(writing);
     m_changeCounter.raise();
 }
 

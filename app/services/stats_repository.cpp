@@ -41,6 +41,21 @@ QString userId() {
     return UserStore::instance().userId();
 }
 
+// One read on the app's database.
+QCoro::Task<DbRows> readRows(QString sql, QVariantList args) {
+    auto opening = AppDatabase::instance().db();
+    AppDb db = co_await std::move(opening);
+    auto reading = db.rawQuery(sql, args);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<DbRows> queryRows(QString table, QueryOptions options) {
+    auto opening = AppDatabase::instance().db();
+    AppDb db = co_await std::move(opening);
+    auto reading = db.query(table, options);
+    co_return co_await std::move(reading);
+}
+
 }  // namespace
 
 StatsRepository& StatsRepository::instance() {
@@ -63,9 +78,7 @@ QCoro::Task<int> StatsRepository::totalHoneyDrops(std::optional<QDate> date) {
     const QString sql =
         QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?") +
         dayFilter(date, args);
-    auto call1 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call1);
-    auto call2 = db.rawQuery(sql, args);
+    auto call2 = readRows(sql, args);
     co_return countOf(co_await std::move(call2));
 }
 
@@ -74,17 +87,13 @@ QCoro::Task<int> StatsRepository::interruptedSessions(std::optional<QDate> day) 
     const QString sql =
         QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 0 AND user_id = ?") +
         dayFilter(day, args);
-    auto call3 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call3);
-    auto call4 = db.rawQuery(sql, args);
+    auto call4 = readRows(sql, args);
     co_return countOf(co_await std::move(call4));
 }
 
 QCoro::Task<int> StatsRepository::dayFocusMinutes(QDate day) {
     const localdays::DayRange r = localdays::range(day);
-    auto call5 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call5);
-    auto call6 = db.rawQuery(
+    auto call6 = readRows(
         QStringLiteral("SELECT SUM(duration_minutes) FROM focus_sessions WHERE is_completed = 1 "
                        "AND user_id = ? AND completed_at >= ? AND completed_at < ?"),
         {userId(), r.startMs, r.endMs});
@@ -93,9 +102,7 @@ QCoro::Task<int> StatsRepository::dayFocusMinutes(QDate day) {
 
 QCoro::Task<int> StatsRepository::flowersPlantedOnDay(QDate day) {
     const localdays::DayRange r = localdays::range(day);
-    auto call7 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call7);
-    auto call8 = db.rawQuery(
+    auto call8 = readRows(
         QStringLiteral(
             "SELECT COUNT(*) FROM flowers WHERE user_id = ? AND created_at >= ? AND created_at < ?"),
         {userId(), r.startMs, r.endMs});
@@ -108,9 +115,7 @@ QCoro::Task<int> StatsRepository::gardensVisited(std::optional<QDate> day) {
                             "SELECT COUNT(DISTINCT garden_id) FROM focus_sessions WHERE garden_id IS "
                             "NOT NULL AND is_completed = 1 AND user_id = ?") +
                         dayFilter(day, args);
-    auto call9 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call9);
-    auto call10 = db.rawQuery(sql, args);
+    auto call10 = readRows(sql, args);
     co_return countOf(co_await std::move(call10));
 }
 
@@ -122,9 +127,7 @@ QCoro::Task<QList<FocusSession>> StatsRepository::recentSessions(std::optional<Q
     // The id breaks ties of one millisecond so the list does not reshuffle on reload.
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = 10;
-    auto call11 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call11);
-    auto call12 = db.query(QStringLiteral("focus_sessions"), q);
+    auto call12 = queryRows(QStringLiteral("focus_sessions"), q);
     const DbRows rows = co_await std::move(call12);
     QList<FocusSession> sessions;
     sessions.reserve(rows.size());
@@ -143,9 +146,7 @@ QCoro::Task<std::optional<int>> StatsRepository::peakFocusHour(std::optional<QDa
                        "AS INTEGER) AS hour FROM focus_sessions WHERE is_completed = 1 AND user_id = ?") +
         dayFilter(day, args) +
         QStringLiteral(" GROUP BY hour ORDER BY COUNT(*) DESC, hour ASC LIMIT 1");
-    auto call13 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call13);
-    auto call14 = db.rawQuery(sql, args);
+    auto call14 = readRows(sql, args);
     const std::optional<qint64> hour = firstIntValue(co_await std::move(call14));
     if (!hour) {
         co_return std::nullopt;
@@ -159,9 +160,7 @@ QCoro::Task<std::array<int, 7>> StatsRepository::weekFocusMinutes(QDate start) {
     q.columns = {QStringLiteral("completed_at"), QStringLiteral("duration_minutes")};
     q.where = QStringLiteral("is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ?");
     q.whereArgs = {userId(), week.startMs, week.endMs};
-    auto call15 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call15);
-    auto call16 = db.query(QStringLiteral("focus_sessions"), q);
+    auto call16 = queryRows(QStringLiteral("focus_sessions"), q);
     const DbRows rows = co_await std::move(call16);
     std::array<int, 7> minutes{};
     for (const DbRow& row : rows) {
@@ -184,9 +183,7 @@ QCoro::Task<int> StatsRepository::currentStreak() {
     // The local dates with a completed session as day numbers (QDate's Julian day;
     // SQLite's julianday of a midnight is n - 0.5), so that no day text is built or
     // compared on either side.
-    auto call17 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call17);
-    auto call18 = db.rawQuery(
+    auto call18 = readRows(
         QStringLiteral("SELECT DISTINCT CAST(julianday(completed_at / 1000, 'unixepoch', 'localtime', "
                        "'start of day') + 0.5 AS INTEGER) AS day "
                        "FROM focus_sessions WHERE is_completed = 1 AND user_id = ?"),
@@ -230,9 +227,7 @@ QCoro::Task<WeeklyReport> StatsRepository::weekReport() {
     q.whereArgs = {user, week.startMs, week.endMs};
     // Of gardens with equal counts the one with the earliest session wins.
     q.orderBy = QStringLiteral("completed_at ASC, id ASC");
-    auto call19 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call19);
-    auto call20 = db.query(QStringLiteral("focus_sessions"), q);
+    auto call20 = queryRows(QStringLiteral("focus_sessions"), q);
     const DbRows rows = co_await std::move(call20);
 
     int total = 0;
@@ -263,7 +258,7 @@ QCoro::Task<WeeklyReport> StatsRepository::weekReport() {
         }
     }
 
-    auto call21 = db.rawQuery(
+    auto call21 = readRows(
         QStringLiteral("SELECT COALESCE(SUM(duration_minutes), 0) FROM focus_sessions WHERE "
                        "is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ?"),
         {user, previousStart, week.startMs});
