@@ -38,14 +38,7 @@ using tamrivel::test::SuiteLogs;
 
 namespace {
 
-class LogsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { logs = std::make_unique<SuiteLogs>("account"); }
-    void TearDown() override { logs.reset(); }
-    std::unique_ptr<SuiteLogs> logs;
-};
-[[maybe_unused]] ::testing::Environment* const kLogs =
-    ::testing::AddGlobalTestEnvironment(new LogsEnvironment);
+[[maybe_unused]] ::testing::Environment* const kLogs = tamrivel::test::registerSuiteLogs("account");
 
 QString freshEmail() {
     static int n = 0;

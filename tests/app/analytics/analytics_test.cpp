@@ -19,6 +19,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/session_store.h"
 #include "harness/run_task.h"
+#include "harness/spin.h"
 #include "services/analytics_service.h"
 #include "suite_logs.h"
 #include "utils/manual_clock.h"
@@ -28,28 +29,13 @@ using tamrivel::test::DevServerProcess;
 
 namespace {
 
-class LogsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { logs = std::make_unique<tamrivel::test::SuiteLogs>("analytics"); }
-    void TearDown() override { logs.reset(); }
-    std::unique_ptr<tamrivel::test::SuiteLogs> logs;
-};
-[[maybe_unused]] ::testing::Environment* const kLogs =
-    ::testing::AddGlobalTestEnvironment(new LogsEnvironment);
+[[maybe_unused]] ::testing::Environment* const kLogs = tamrivel::test::registerSuiteLogs("analytics");
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return tamrivel::test::spinFor(timeoutMs, done);
 }
 
-void spinFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+void spinFor(int ms) { tamrivel::test::spinMs(ms); }
 
 // Every event operation and the row it queues.
 TEST(AnalyticsEvents, EachOperationQueuesItsNameAndParametersInOrder) {

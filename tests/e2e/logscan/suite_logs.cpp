@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
@@ -85,6 +86,23 @@ void SuiteLogs::addSecret(const QString& secret) {
     std::lock_guard lock(s_secretsMutex);
     QFile file(s_current->m_folder + QStringLiteral("/secrets.txt"));
     if (file.open(QIODevice::Append | QIODevice::Text)) file.write(secret.toUtf8() + '\n');
+}
+
+namespace {
+class SuiteLogsEnvironment : public ::testing::Environment {
+public:
+    explicit SuiteLogsEnvironment(QString suite) : m_suite(std::move(suite)) {}
+    void SetUp() override { m_logs = std::make_unique<SuiteLogs>(m_suite); }
+    void TearDown() override { m_logs.reset(); }
+
+private:
+    QString m_suite;
+    std::unique_ptr<SuiteLogs> m_logs;
+};
+}  // namespace
+
+::testing::Environment* registerSuiteLogs(const QString& suite) {
+    return ::testing::AddGlobalTestEnvironment(new SuiteLogsEnvironment(suite));
 }
 
 }  // namespace tamrivel::test

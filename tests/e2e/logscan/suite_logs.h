@@ -7,6 +7,10 @@
 
 #include <QString>
 
+namespace testing {
+class Environment;
+}
+
 namespace tamrivel::test {
 
 class SuiteLogs {
@@ -29,5 +33,9 @@ public:
 private:
     QString m_folder;
 };
+
+// Keeps the suite's logs for the whole test program; call once at namespace scope:
+// `const auto* const kLogs = registerSuiteLogs("account");`
+::testing::Environment* registerSuiteLogs(const QString& suite);
 
 }  // namespace tamrivel::test
