@@ -138,19 +138,28 @@ std::shared_ptr<Navigator::Outcome> Navigator::open(Kind kind, const QString& ty
 QCoro::Task<std::optional<QVariant>> Navigator::push(const QString& type, const QVariantMap& properties,
                                                      PageTransition transition, QPointer<QQuickItem>* pushed) {
     auto outcome = open(Kind::Page, type, properties, transition, pushed);
-    co_return co_await Awaiter{outcome};
+    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
+    // twice, which releases the outcome's shared pointer once too often.
+    Awaiter waiting{outcome};
+    co_return co_await waiting;
 }
 
 QCoro::Task<std::optional<QVariant>> Navigator::showSheet(const QString& type, const QVariantMap& properties,
                                                           QPointer<QQuickItem>* shown) {
     auto outcome = open(Kind::Sheet, type, properties, PageTransition::Standard, shown);
-    co_return co_await Awaiter{outcome};
+    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
+    // twice, which releases the outcome's shared pointer once too often.
+    Awaiter waiting{outcome};
+    co_return co_await waiting;
 }
 
 QCoro::Task<std::optional<QVariant>> Navigator::showDialog(const QString& type, const QVariantMap& properties,
                                                            QPointer<QQuickItem>* shown) {
     auto outcome = open(Kind::Dialog, type, properties, PageTransition::Standard, shown);
-    co_return co_await Awaiter{outcome};
+    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
+    // twice, which releases the outcome's shared pointer once too often.
+    Awaiter waiting{outcome};
+    co_return co_await waiting;
 }
 
 QCoro::Task<std::optional<bool>> Navigator::confirm(ConfirmRequest request) {
@@ -164,7 +173,8 @@ QCoro::Task<std::optional<bool>> Navigator::confirm(ConfirmRequest request) {
         {QStringLiteral("destructive"), request.destructive},
     };
     auto outcome = open(Kind::Dialog, QStringLiteral("ConfirmDialog"), properties, PageTransition::Standard, nullptr);
-    const std::optional<QVariant> answer = co_await Awaiter{outcome};
+    Awaiter waiting{outcome};
+    const std::optional<QVariant> answer = co_await waiting;
     if (!answer || answer->typeId() != QMetaType::Bool) co_return std::nullopt;
     co_return answer->toBool();
 }
