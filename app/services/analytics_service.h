@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 

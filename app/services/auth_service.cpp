@@ -16,7 +16,7 @@
 #include "services/garden_repository.h"
 #include "services/log/app_file_logger.h"
 #include "services/session_preferences_store.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 

@@ -20,7 +20,7 @@
 #include "platform/backend/auth_client.h"
 #include "platform/syncdb/sync_database.h"
 #include "services/change_counter.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 

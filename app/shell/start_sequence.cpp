@@ -24,7 +24,7 @@
 #include "services/app_environment.h"
 #include "services/log/app_file_logger.h"
 #include "services/shell/app_lifecycle.h"
-#include "services/shell/scaled_clock.h"
+#include "platform/clock/scaled_clock.h"
 #include "services/shell/shell_context.h"
 #include "services/shell/window_control.h"
 #include "services/tray/tray_controller.h"
@@ -32,7 +32,7 @@
 #include "shell/test_control.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 #include "utils/detached.h"
 
 #if __has_include("services/analytics_service.h")

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/log/app_file_logger.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 

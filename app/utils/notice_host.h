@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "l10n/texts.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 

@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "models/garden.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 

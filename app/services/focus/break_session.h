@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "services/focus/focus_environment.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel::focus {
 

@@ -22,7 +22,7 @@
 #include "models/active_focus_session.h"
 #include "services/focus/focus_environment.h"
 #include "services/settings/settings_values.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel::focus {
 

@@ -7,7 +7,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "services/log/app_file_logger.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 

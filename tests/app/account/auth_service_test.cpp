@@ -29,7 +29,7 @@
 #include "services/session_preferences_store.h"
 #include "services/user_store.h"
 #include "suite_logs.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 
 using namespace tamrivel;
 using tamrivel::test::DevServerProcess;

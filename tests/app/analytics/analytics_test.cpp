@@ -22,7 +22,7 @@
 #include "harness/spin.h"
 #include "services/analytics_service.h"
 #include "suite_logs.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 
 using namespace tamrivel;
 using tamrivel::test::DevServerProcess;

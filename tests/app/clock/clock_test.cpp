@@ -7,8 +7,8 @@
 #include <QEventLoop>
 #include <vector>
 
-#include "utils/clock.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 
 using namespace tamrivel;
 

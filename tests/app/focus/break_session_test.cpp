@@ -6,7 +6,7 @@
 
 #include "fake_focus_environment.h"
 #include "services/focus/break_session.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 
 using namespace tamrivel;
 using namespace tamrivel::focus;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "services/focus/focus_environment.h"
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel::focus::test {
 

@@ -16,7 +16,7 @@
 #include "services/log/app_file_logger.h"
 #include "services/shell/app_lifecycle.h"
 #include "utils/detached.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 
 namespace tamrivel {
 namespace {

@@ -6,7 +6,7 @@
 #include "harness/test_env.h"
 #include "services/powersync/supabase_connector.h"
 #include "sync_fixture.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 
 namespace tamrivel::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "services/device/assets.h"
 #include "pages/timer/focus_session_page_state.h"
 #include "services/focus/focus_entry.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 #include "utils/navigator.h"
 #include "utils/notice_host.h"
 

@@ -11,7 +11,7 @@
 #include "platform/desktop/preferences.h"
 #include "services/active_focus_store.h"
 #include "services/focus/focus_entry.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 #include "utils/navigator.h"
 
 using namespace tamrivel;

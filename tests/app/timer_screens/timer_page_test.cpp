@@ -10,7 +10,7 @@
 #include "l10n/texts.h"
 #include "services/device/assets.h"
 #include "pages/timer/timer_page_state.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 #include "utils/navigator.h"
 
 using namespace tamrivel;

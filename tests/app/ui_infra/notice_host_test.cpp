@@ -6,7 +6,7 @@
 #include "app/ui_infra/screen_test.h"
 
 #include "l10n/texts.h"
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 #include "utils/notice_host.h"
 
 using namespace tamrivel;

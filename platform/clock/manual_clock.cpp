@@ -1,4 +1,4 @@
-#include "utils/manual_clock.h"
+#include "platform/clock/manual_clock.h"
 
 #include <limits>
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 

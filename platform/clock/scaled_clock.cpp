@@ -1,4 +1,4 @@
-#include "services/shell/scaled_clock.h"
+#include "platform/clock/scaled_clock.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -43,16 +43,21 @@ namespace {
 struct SleepAwaiter {
     Clock& clock;
     int delayMs;
-    TimerHandle handle;
+    TimerHandle* handle;
     bool await_ready() const noexcept { return delayMs <= 0; }
     void await_suspend(std::coroutine_handle<> waiting) {
-        handle = clock.singleShot(delayMs, [waiting] { waiting.resume(); });
+        *handle = clock.singleShot(delayMs, [waiting] { waiting.resume(); });
     }
     void await_resume() noexcept {}
 };
 }  // namespace
 
-QCoro::Task<void> Clock::sleep(int delayMs) { co_await SleepAwaiter{*this, delayMs, {}}; }
+// A named awaiter: GCC 12 can destroy a braced temporary inside co_await twice.
+QCoro::Task<void> Clock::sleep(int delayMs) {
+    TimerHandle handle;
+    SleepAwaiter awaiter{*this, delayMs, &handle};
+    co_await awaiter;
+}
 
 qint64 RealClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "utils/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 
