@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 
-#include "platform/backend/clock.h"
 #include "platform/backend/endpoint.h"
 #include "platform/backend/error_decoding.h"
 #include "platform/backend/errors.h"
@@ -86,7 +85,7 @@ AuthClient::AuthClient(QNetworkAccessManager* nam, const ClientOptions& options,
     : QObject(parent),
       m_nam(nam),
       m_options(options),
-      m_clock(options.clock ? options.clock : SystemClock::instance()),
+      m_clock(options.clock),
       m_store(store),
       m_base(checkedBaseUrl(options.baseUrl)),
       m_apiKey(options.apiKey.trimmed()) {
@@ -97,17 +96,17 @@ AuthClient::AuthClient(QNetworkAccessManager* nam, const ClientOptions& options,
 AuthClient::~AuthClient() = default;
 
 qint64 AuthClient::nowSecs() const {
-    return m_clock->nowMs() / 1000;
+    return clock().nowMs() / 1000;
 }
 
 bool AuthClient::isDue(const Session& s) const {
     if (!s.expiresAt) return false;
-    return *s.expiresAt * 1000 - m_clock->nowMs() <
+    return *s.expiresAt * 1000 - clock().nowMs() <
            std::chrono::milliseconds(m_options.refreshMargin).count();
 }
 
 bool AuthClient::isExpired(const Session& s) const {
-    return s.expiresAt && *s.expiresAt * 1000 <= m_clock->nowMs();
+    return s.expiresAt && *s.expiresAt * 1000 <= clock().nowMs();
 }
 
 std::optional<User> AuthClient::currentUser() const {
@@ -134,7 +133,7 @@ void AuthClient::restoreSession() {
         }
         return;
     }
-    m_tick = m_clock->startTimer(m_options.autoRefreshTick, true, [this] { onTick(); });
+    m_tick = clock().periodic(int(m_options.autoRefreshTick.count()), [this] { onTick(); });
     if (isDue(*m_session)) refreshQuietly();
 }
 
@@ -152,8 +151,8 @@ void AuthClient::adoptSession(const Session& session, Event event) {
     m_store->save(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact));
     if (event != Event::TokenRefreshed && event != Event::UserUpdated) ++m_generation;
     m_session = session;
-    if (!m_tick)
-        m_tick = m_clock->startTimer(m_options.autoRefreshTick, true, [this] { onTick(); });
+    if (!m_tick.active())
+        m_tick = clock().periodic(int(m_options.autoRefreshTick.count()), [this] { onTick(); });
     emit authStateChanged(event);
 }
 
@@ -161,7 +160,7 @@ void AuthClient::dropSession() {
     if (!m_session) return;
     ++m_generation;
     m_session.reset();
-    m_tick.reset();
+    m_tick.cancel();
     try {
         m_store->clear();
     } catch (const std::exception&) {
@@ -195,7 +194,7 @@ QCoro::Task<HttpResponse> AuthClient::call(QByteArray method, QString path, QByt
         request.hasBody = true;
         if (body) request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    HttpResponse response = co_await sendHttp(m_nam, m_clock, request, timeout);
+    HttpResponse response = co_await sendHttp(m_nam, clock(), request, timeout);
     if (response.failure == HttpResponse::Failure::Timeout)
         throw AuthTimeoutError(response.failureText);
     if (response.failure == HttpResponse::Failure::Network)

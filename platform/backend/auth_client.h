@@ -17,6 +17,7 @@
 #include "platform/backend/client_options.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/session.h"
+#include "platform/clock/clock.h"
 
 class QNetworkAccessManager;
 
@@ -26,7 +27,6 @@ namespace detail {
 class RefreshFlight;
 }
 class SessionStore;
-class TimerHandle;
 
 struct SignUpResult {
     // Present when the service signed the user in at once; absent while the
@@ -108,14 +108,16 @@ private:
 
     QNetworkAccessManager* m_nam;
     ClientOptions m_options;
-    Clock* m_clock;
+    // The options' clock, or the process-wide one at each use.
+    tamrivel::Clock& clock() const { return m_clock ? *m_clock : tamrivel::Clock::instance(); }
+    tamrivel::Clock* m_clock;
     SessionStore* m_store;
     QUrl m_base;
     QString m_apiKey;
     std::optional<Session> m_session;
     quint64 m_generation = 0;  // changes whenever the session is replaced or dropped
     std::shared_ptr<detail::RefreshFlight> m_flight;
-    std::unique_ptr<TimerHandle> m_tick;
+    tamrivel::TimerHandle m_tick;
 };
 
 }  // namespace tamrivel::backend

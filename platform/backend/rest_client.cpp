@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include "platform/backend/auth_client.h"
-#include "platform/backend/clock.h"
 #include "platform/backend/endpoint.h"
 #include "platform/backend/error_decoding.h"
 #include "platform/backend/errors.h"
@@ -28,7 +27,7 @@ void checkRows(const QJsonValue& rows) {
 RestClient::RestClient(QNetworkAccessManager* nam, const ClientOptions& options, AuthClient* auth)
     : m_nam(nam),
       m_options(options),
-      m_clock(options.clock ? options.clock : SystemClock::instance()),
+      m_clock(options.clock),
       m_auth(auth),
       m_base(checkedBaseUrl(options.baseUrl)),
       m_apiKey(options.apiKey.trimmed()) {
@@ -79,7 +78,7 @@ QCoro::Task<HttpResponse> RestClient::send(QByteArray method, QUrl url, QByteArr
                            ? QJsonDocument(body->toArray()).toJson(QJsonDocument::Compact)
                            : QJsonDocument(body->toObject()).toJson(QJsonDocument::Compact);
     }
-    HttpResponse response = co_await sendHttp(m_nam, m_clock, request, m_options.requestTimeout);
+    HttpResponse response = co_await sendHttp(m_nam, clock(), request, m_options.requestTimeout);
     if (response.failure == HttpResponse::Failure::Timeout)
         throw TimeoutError(response.failureText);
     if (response.failure == HttpResponse::Failure::Network)

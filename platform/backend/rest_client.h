@@ -14,13 +14,13 @@
 
 #include "platform/backend/client_options.h"
 #include "platform/backend/http_transport.h"
+#include "platform/clock/clock.h"
 
 class QNetworkAccessManager;
 
 namespace tamrivel::backend {
 
 class AuthClient;
-class Clock;
 
 class RestClient {
 public:
@@ -47,7 +47,9 @@ private:
 
     QNetworkAccessManager* m_nam;
     ClientOptions m_options;
-    Clock* m_clock;
+    // The options' clock, or the process-wide one at each use.
+    tamrivel::Clock& clock() const { return m_clock ? *m_clock : tamrivel::Clock::instance(); }
+    tamrivel::Clock* m_clock;
     AuthClient* m_auth;
     QUrl m_base;
     QString m_apiKey;

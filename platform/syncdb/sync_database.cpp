@@ -419,8 +419,8 @@ void SyncDatabase::setRetryDelay(int ms) {
     d->loop->setRetryDelay(ms);
 }
 
-void SyncDatabase::setTimerFactory(TimerFactory factory) {
-    d->loop->setTimerFactory(std::move(factory));
+void SyncDatabase::setClock(tamrivel::Clock& clock) {
+    d->loop->setClock(&clock);
 }
 
 QCoro::Task<void> SyncDatabase::internalWrite(std::function<void(detail::Connection&)> fn) {

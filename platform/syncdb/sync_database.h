@@ -116,10 +116,10 @@ public:
     QCoro::Task<void> disconnectAndClear();
     SyncStatus currentStatus() const;
 
-    // The retry delay between attempts (5 s) and the timers it runs on; tests drive
-    // them by hand. Set before connect().
+    // The retry delay between attempts (5 s), and the clock it runs on (the
+    // process-wide clock unless set; tests drive a manual one). Set before connect().
     void setRetryDelay(int ms);
-    void setTimerFactory(TimerFactory factory);
+    void setClock(tamrivel::Clock& clock);
 
     class Private;
 

@@ -8,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QtDebug>
 
@@ -28,28 +27,7 @@ namespace {
 constexpr const char* kUploadStuck = "Delaying due to previously encountered CRUD item.";
 constexpr int kStreamInactivityMs = 90000;
 constexpr int kRequestTimeoutMs = 30000;
-constexpr int kUploadThrottleMs = 10;
 constexpr std::size_t kLinesPerWrite = 64;
-
-TimerFactory defaultTimers() {
-    return [](int ms, std::function<void()> fn) -> std::function<void()> {
-        auto* timer = new QTimer;
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
-            timer->deleteLater();
-            fn();
-        });
-        timer->start(ms);
-        QPointer<QTimer> guard(timer);
-        return [guard] {
-            if (guard) {
-                guard->stop();
-                guard->deleteLater();
-            }
-        };
-    };
-}
 
 SyncError makeError(const QString& text) {
     return SyncError{text, std::make_exception_ptr(std::runtime_error(text.toStdString()))};
@@ -107,12 +85,12 @@ struct SyncLoop::Iteration {
     Wake wake;
 };
 
-SyncLoop::SyncLoop(SyncDatabase* db) : m_db(db), m_timer(defaultTimers()) {}
+SyncLoop::SyncLoop(SyncDatabase* db) : m_db(db) {}
 
 SyncLoop::~SyncLoop() {
     m_active = false;
     if (m_iteration && m_iteration->reply) m_iteration->reply->abort();
-    for (auto& sleeping : m_sleeps) sleeping.cancel();
+    for (auto& sleeping : m_sleeps) sleeping.timer.cancel();
 }
 
 QNetworkAccessManager* SyncLoop::nam() {
@@ -155,7 +133,7 @@ void SyncLoop::stop() {
     }
     if (m_request) m_request->abort();
     for (auto& sleeping : std::exchange(m_sleeps, {})) {
-        sleeping.cancel();
+        sleeping.timer.cancel();
         sleeping.wake->set();
     }
     m_wantApply = false;
@@ -189,19 +167,23 @@ void SyncLoop::requestUpload(quint64 generation) {
     if (!current(generation)) return;
     if (m_uploadScheduled) return;
     m_uploadScheduled = true;
+    // Requests of one turn of the event loop (a commit's change event, a line) make one round.
     std::weak_ptr<SyncLoop> weak = weak_from_this();
-    QTimer::singleShot(kUploadThrottleMs, this, [weak, generation] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_uploadScheduled = false;
-        if (self->current(generation) && self->m_status.connected) self->uploadRounds(generation);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [weak, generation] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_uploadScheduled = false;
+            if (self->current(generation) && self->m_status.connected) self->uploadRounds(generation);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> SyncLoop::sleep(quint64 generation, int ms) {
     if (!current(generation)) co_return;
     auto wake = std::make_shared<Wake>();
-    m_sleeps.push_back(Sleeping{wake, m_timer(ms, [wake] { wake->set(); })});
+    m_sleeps.push_back(Sleeping{wake, clock().singleShot(ms, [wake] { wake->set(); })});
     co_await *wake;
     std::erase_if(m_sleeps, [&](const Sleeping& s) { return s.wake == wake; });
 }
@@ -246,7 +228,7 @@ QCoro::Task<void> SyncLoop::run(quint64 generation) {
             co_await sleep(generation, m_retryDelayMs);
             continue;
         }
-        if (creds->expiresAt && *creds->expiresAt <= QDateTime::currentDateTimeUtc() && !invalidatedForExpiry) {
+        if (creds->expiresAt && creds->expiresAt->toMSecsSinceEpoch() <= clock().nowMs() && !invalidatedForExpiry) {
             // Ask for a fresh token before trying with one that has run out.
             invalidatedForExpiry = true;
             m_connector->invalidateCredentials();
@@ -567,11 +549,12 @@ QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iter
 }
 
 void SyncLoop::markSynced(quint64 generation) {
-    setStatus([](SyncStatus& s) {
+    const QDateTime now = clock().now();
+    setStatus([&](SyncStatus& s) {
         s.downloading = false;
         s.downloadError.reset();
         s.hasSynced = true;
-        s.lastSyncedAt = QDateTime::currentDateTime();
+        s.lastSyncedAt = now;
     }, generation);
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/syncdb/sync_protocol.h"
 #include "platform/syncdb/types.h"
 
@@ -26,9 +27,6 @@ class QNetworkReply;
 namespace tamrivel::syncdb {
 
 class SyncDatabase;
-
-// A single-shot timer: calls fn after delayMs; the returned function cancels it.
-using TimerFactory = std::function<std::function<void()>(int delayMs, std::function<void()> fn)>;
 
 namespace detail {
 
@@ -57,7 +55,10 @@ public:
     explicit SyncLoop(SyncDatabase* db);
     ~SyncLoop() override;
 
-    void setTimerFactory(TimerFactory factory) { m_timer = std::move(factory); }
+    // The clock of the retry waits and of the times in the status; the process-wide
+    // one at each use unless set.
+    void setClock(tamrivel::Clock* clock) { m_clock = clock; }
+    tamrivel::Clock& clock() const { return m_clock ? *m_clock : tamrivel::Clock::instance(); }
     void setRetryDelay(int ms) { m_retryDelayMs = ms; }
     int retryDelay() const { return m_retryDelayMs; }
 
@@ -97,7 +98,7 @@ private:
 
     SyncDatabase* m_db;
     std::shared_ptr<Connector> m_connector;
-    TimerFactory m_timer;
+    tamrivel::Clock* m_clock = nullptr;
     int m_retryDelayMs = 5000;
     quint64 m_generation = 0;
     bool m_active = false;
@@ -106,7 +107,7 @@ private:
     std::shared_ptr<Iteration> m_iteration;
     struct Sleeping {
         std::shared_ptr<Wake> wake;
-        std::function<void()> cancel;
+        tamrivel::TimerHandle timer;
     };
     std::vector<Sleeping> m_sleeps;
     QPointer<QNetworkReply> m_request;  // the write-checkpoint request in flight

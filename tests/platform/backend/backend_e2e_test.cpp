@@ -11,10 +11,10 @@
 
 #include "devserver_process.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/clock.h"
 #include "platform/backend/errors.h"
 #include "platform/backend/session_store.h"
 #include "harness/run_task.h"
+#include "platform/clock/manual_clock.h"
 
 using namespace tamrivel::backend;
 using tamrivel::test::DevServerProcess;
@@ -24,18 +24,6 @@ using Event = AuthClient::Event;
 namespace {
 
 const QString kPassword = QStringLiteral("correct horse 1");
-
-// Wall time shifted by a settable offset, with real timers: lets a test move
-// "now" close to the token's expiry without waiting for it.
-class OffsetClock : public Clock {
-public:
-    qint64 nowMs() const override { return SystemClock::instance()->nowMs() + offsetMs; }
-    std::unique_ptr<TimerHandle> startTimer(std::chrono::milliseconds interval, bool repeat,
-                                            std::function<void()> callback) override {
-        return SystemClock::instance()->startTimer(interval, repeat, std::move(callback));
-    }
-    qint64 offsetMs = 0;
-};
 
 struct EventLog {
     explicit EventLog(AuthClient* auth) {
@@ -581,8 +569,7 @@ TEST_F(SessionLife, RevokedStoredSessionSignsOutAtStart) {
     runTask(b->auth()->signInWithPassword(email, kPassword));
     runTask(b->auth()->signOut(AuthClient::LogoutScope::Global));
 
-    OffsetClock clock;
-    clock.offsetMs = 3590 * 1000;  // the stored token is due
+    tamrivel::ManualClock clock(QDateTime::currentMSecsSinceEpoch() + 3590 * 1000);  // the stored token is due
     ClientOptions o = options();
     o.clock = &clock;
     auto client = makeClient(&store, o);
@@ -618,7 +605,7 @@ TEST_F(SessionLife, RefreshWithoutAnswerKeepsTheSession) {
 
 TEST_F(SessionLife, DueTokenIsRefreshedByTheTimer) {
     MemorySessionStore store;
-    OffsetClock clock;
+    tamrivel::ManualClock clock(QDateTime::currentMSecsSinceEpoch());
     ClientOptions o = options();
     o.clock = &clock;
     o.autoRefreshTick = std::chrono::milliseconds(50);
@@ -626,11 +613,13 @@ TEST_F(SessionLife, DueTokenIsRefreshedByTheTimer) {
     const Session s = signUp(*client, freshEmail());
     EventLog log(client->auth());
 
-    QThread::msleep(200);
+    clock.advance(200);
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.events.empty()) << "not due yet";
 
-    clock.offsetMs = (*s.expiresAt - clock.nowMs() / 1000 - 30) * 1000;  // 30 s left
+    clock.jumpWall((*s.expiresAt - clock.nowMs() / 1000 - 30) * 1000);  // 30 s left
+    EXPECT_TRUE(log.events.empty()) << "only the tick refreshes";
+    clock.advance(50);
     ASSERT_TRUE(waitUntil([&] { return !log.events.empty(); }));
     EXPECT_EQ(log.events.front(), Event::TokenRefreshed);
     EXPECT_NE(client->auth()->session()->refreshToken, s.refreshToken);

@@ -3,39 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "network_support.h"
+#include "platform/clock/manual_clock.h"
 
 namespace tamrivel::test {
 namespace {
-
-struct FakeTimers {
-    struct Timer {
-        int ms;
-        std::function<void()> fn;
-        bool cancelled = false;
-        bool fired = false;
-    };
-    std::vector<std::shared_ptr<Timer>> timers;
-
-    syncdb::TimerFactory factory() {
-        return [this](int ms, std::function<void()> fn) -> std::function<void()> {
-            auto t = std::make_shared<Timer>(Timer{ms, std::move(fn)});
-            timers.push_back(t);
-            return [t] { t->cancelled = true; };
-        };
-    }
-    int armed() const {
-        int n = 0;
-        for (const auto& t : timers) n += !t->cancelled && !t->fired;
-        return n;
-    }
-    void fireArmed() {
-        for (const auto& t : std::vector<std::shared_ptr<Timer>>(timers)) {
-            if (t->cancelled || t->fired) continue;
-            t->fired = true;
-            t->fn();
-        }
-    }
-};
 
 class SyncNetwork : public DataDirTest {
 protected:
@@ -204,17 +175,19 @@ TEST_F(SyncNetwork, RefusedTokenIsInvalidatedBeforeTheNextFetch) {
                                  {"status", 401},
                                  {"body", QJsonObject{{"error", QJsonObject{{"code", "PSYNC_S2101"},
                                                                              {"description", "Could not verify JWT"}}}}}});
-    FakeTimers timers;
-    a.db->setTimerFactory(timers.factory());
+    ManualClock clock;
+    a.db->setClock(clock);
     a.connect();
     ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().downloadError.has_value(); }));
     const QString text = a.db->currentStatus().downloadError->message;
     EXPECT_TRUE(text.contains("401")) << text.toStdString();
     EXPECT_FALSE(text.contains(a.client->auth()->session()->accessToken)) << "no token in error texts";
     EXPECT_EQ(a.connector->calls, (QStringList{"fetch", "invalidate"}));
-    ASSERT_EQ(timers.armed(), 1);
-    EXPECT_EQ(timers.timers.back()->ms, 5000);
-    timers.fireArmed();
+    ASSERT_EQ(clock.liveTimerCount(), 1);
+    clock.advance(4999);
+    spinMs(200);
+    EXPECT_EQ(a.connector->count("fetch"), 1) << "not before the retry delay";
+    clock.advance(1);
     ASSERT_TRUE(a.waitSynced());
     EXPECT_EQ(a.connector->calls.mid(0, 3), (QStringList{"fetch", "invalidate", "fetch"}));
 }
@@ -222,15 +195,17 @@ TEST_F(SyncNetwork, RefusedTokenIsInvalidatedBeforeTheNextFetch) {
 TEST_F(SyncNetwork, NoCredentialsMeansDisconnectedWithoutErrorAndAskingAgain) {
     Device& a = device();
     a.connector->noCredentials = true;
-    FakeTimers timers;
-    a.db->setTimerFactory(timers.factory());
+    ManualClock clock;
+    a.db->setClock(clock);
     a.connect();
-    ASSERT_TRUE(spinFor(5000, [&] { return timers.armed() == 1; }));
-    EXPECT_EQ(timers.timers.back()->ms, 5000);
+    ASSERT_TRUE(spinFor(5000, [&] { return clock.liveTimerCount() == 1; }));
     EXPECT_EQ(a.connector->count("fetch"), 1);
     const auto s = a.db->currentStatus();
     EXPECT_FALSE(s.connected || s.connecting || s.downloadError || s.uploadError);
-    timers.fireArmed();
+    clock.advance(4999);
+    spinMs(200);
+    EXPECT_EQ(a.connector->count("fetch"), 1);
+    clock.advance(1);
     ASSERT_TRUE(spinFor(5000, [&] { return a.connector->count("fetch") == 2; }));
     for (const auto& st : a.statuses) EXPECT_FALSE(st.connecting) << "no stream was opened";
 }
@@ -263,18 +238,18 @@ TEST_F(SyncNetwork, FailingUploadIsRetriedAfterTheDelay) {
     signUp(a);
     a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x', 'device-a', 'queued')");
     a.connector->failUploads = true;
-    FakeTimers timers;
-    a.db->setTimerFactory(timers.factory());
+    ManualClock clock;
+    a.db->setClock(clock);
     a.connect();
     ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().uploadError.has_value(); }));
     EXPECT_EQ(a.connector->count("upload"), 1);
     EXPECT_FALSE(a.db->currentStatus().uploading);
-    ASSERT_TRUE(spinFor(2000, [&] { return timers.armed() == 1; }));
-    EXPECT_EQ(timers.timers.back()->ms, 5000);
-    spinMs(500);
+    ASSERT_TRUE(spinFor(2000, [&] { return clock.liveTimerCount() == 1; }));
+    clock.advance(4999);
+    spinMs(300);
     EXPECT_EQ(a.connector->count("upload"), 1) << "no second call before the delay";
     a.connector->failUploads = false;
-    timers.fireArmed();
+    clock.advance(1);
     ASSERT_TRUE(spinFor(10000, [&] { return a.queued() == 0; }));
     EXPECT_EQ(a.connector->count("upload"), 2);
     ASSERT_TRUE(spinFor(5000, [&] { return !a.db->currentStatus().uploadError; }));
@@ -288,8 +263,8 @@ TEST_F(SyncNetwork, UploadThatCompletesNothingIsDelayedAndRetried) {
     a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x2', 'device-a', 'second')");
     // The first upload completes its transaction; the second returns without completing.
     a.connector->forwardUploads = 1;
-    FakeTimers timers;
-    a.db->setTimerFactory(timers.factory());
+    ManualClock clock;
+    a.db->setClock(clock);
     a.connect();
     ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().uploadError.has_value(); }));
     EXPECT_EQ(a.db->currentStatus().uploadError->message, "Delaying due to previously encountered CRUD item.");
@@ -297,12 +272,13 @@ TEST_F(SyncNetwork, UploadThatCompletesNothingIsDelayedAndRetried) {
     EXPECT_EQ(a.queued(), 1);
     EXPECT_EQ(serverRow("gardens", "x1").value("name"), "first");
     EXPECT_TRUE(serverRow("gardens", "x2").isEmpty());
-    ASSERT_TRUE(spinFor(2000, [&] { return timers.armed() == 1; }));
+    ASSERT_TRUE(spinFor(2000, [&] { return clock.liveTimerCount() == 1; }));
+    clock.advance(4999);
     spinMs(300);
     EXPECT_EQ(a.connector->count("upload"), 2) << "no further call before the delay";
 
     a.connector->forwardUploads = -1;
-    timers.fireArmed();
+    clock.advance(1);
     ASSERT_TRUE(spinFor(10000, [&] { return a.queued() == 0; }));
     ASSERT_TRUE(spinFor(5000, [&] { return !a.db->currentStatus().uploadError; }));
     EXPECT_EQ(serverRow("gardens", "x2").value("name"), "second");
