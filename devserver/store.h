@@ -77,13 +77,25 @@ public:
                           const std::string& objectType, const std::string& objectId,
                           const std::optional<std::string>& rowJson);
 
+    // Replication as the sync service sees it: while held, new ops wait in the log
+    // unreplicated; releaseOps makes the oldest `count` waiting ops (all for -1) replicated
+    // and returns how many. replicatedUpTo is the op id up to which every op is replicated.
+    void holdReplication(bool hold);
+    bool holdingReplication() const { return m_holdReplication; }
+    std::int64_t releaseOps(std::int64_t count);
+    std::int64_t replicatedUpTo();
+
     // Key-value settings of this data folder (e.g. the generated JWT secret).
     std::optional<std::string> setting(const std::string& key);
     void setSetting(const std::string& key, const std::string& value);
 
 private:
+    bool hasTable(const std::string& name);
+    void addColumnIfMissing(const std::string& table, const std::string& column, const std::string& declaration);
+
     sqlite3* m_db = nullptr;
     std::mutex m_mutex;
+    bool m_holdReplication = false;
 };
 
 // Begins IMMEDIATE; rolls back unless commit() ran.

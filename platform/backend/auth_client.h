@@ -70,6 +70,9 @@ public:
     // Signs in; a recovery code reports PasswordRecovery instead of SignedIn.
     QCoro::Task<Session> verifyEmailCode(QString email, QString code, OtpType type);
     QCoro::Task<void> sendRecoveryCode(QString email);
+    // Both end the local session (SignedOut) when the service answers that it no longer
+    // knows it ("session_not_found": signed out everywhere from another device); the error
+    // still reaches the caller.
     QCoro::Task<User> updateUser(UserUpdate update);
     QCoro::Task<User> fetchUser();
     // Global and local: the local session is forgotten first (SignedOut), the
@@ -94,6 +97,8 @@ private:
     QCoro::Task<HttpResponse> call(QByteArray method, QString path, QByteArray query,
                                    std::optional<QJsonObject> body, QString bearer,
                                    std::chrono::milliseconds timeout);
+    // GET or PUT /user with the session's access token.
+    QCoro::Task<HttpResponse> userCall(QByteArray method, std::optional<QJsonObject> body);
     QCoro::Task<Session> signInCall(QString path, QByteArray query, QJsonObject body, Event event);
     QCoro::Task<void> runRefresh(std::shared_ptr<detail::RefreshFlight> flight,
                                  QString refreshToken, quint64 generation);

@@ -26,6 +26,9 @@ namespace {
 // complete it.
 constexpr const char* kUploadStuck = "Delaying due to previously encountered CRUD item.";
 constexpr int kStreamInactivityMs = 90000;
+constexpr int kMaxMismatchDelayMs = 60000;
+// A mismatch this long after the previous one starts a new run.
+constexpr qint64 kMismatchRunMs = 5 * 60 * 1000;
 constexpr int kRequestTimeoutMs = 30000;
 constexpr std::size_t kLinesPerWrite = 64;
 
@@ -78,6 +81,7 @@ struct SyncLoop::Iteration {
     bool finished = false;
     bool ended = false;
     bool immediateRestart = false;
+    int retryDelayMs = -1;  // the usual retry delay unless set
     bool gotFirstLine = false;
     bool prefetching = false;
     std::optional<SyncError> error;
@@ -238,13 +242,13 @@ QCoro::Task<void> SyncLoop::run(quint64 generation) {
 
         setStatus([](SyncStatus& s) { s.connecting = true; }, generation);
         auto iteration = iterate(generation, *creds);
-        const bool immediate = co_await std::move(iteration);
+        const int wait = co_await std::move(iteration);
         if (!current(generation)) co_return;
-        if (!immediate) co_await sleep(generation, m_retryDelayMs);
+        if (wait > 0) co_await sleep(generation, wait);
     }
 }
 
-QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
+QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
     auto self = shared_from_this();
     auto it = std::make_shared<Iteration>();
     it->creds = creds;
@@ -262,9 +266,9 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
             s.downloadError = makeError(text);
         }, generation);
         if (m_iteration == it) m_iteration.reset();
-        co_return false;
+        co_return m_retryDelayMs;
     }
-    if (!current(generation) || it->ended) co_return false;
+    if (!current(generation) || it->ended) co_return m_retryDelayMs;
 
     QJsonArray buckets;
     for (const Row& r : positions)
@@ -275,7 +279,7 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
                            {QStringLiteral("raw_data"), true},
                            {QStringLiteral("client_id"), m_db->clientId()}};
 
-    QNetworkRequest request(creds.endpoint.resolved(QUrl(QStringLiteral("sync/stream"))));
+    QNetworkRequest request(protocol::serviceUrl(creds.endpoint, QStringLiteral("sync/stream")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Token " + creds.token.toUtf8());
     request.setRawHeader("Accept", "application/x-ndjson");
@@ -397,13 +401,26 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
         it->reply->abort();
     }
     if (m_iteration == it) m_iteration.reset();
-    if (!current(generation)) co_return false;
+    if (!current(generation)) co_return m_retryDelayMs;
     const std::optional<SyncError> error = it->error;
     setStatus([&](SyncStatus& s) {
         s.connected = s.connecting = s.downloading = false;
         if (error) s.downloadError = error;
     }, generation);
-    co_return it->immediateRestart && !error;
+    if (it->immediateRestart && !error) co_return 0;
+    co_return it->retryDelayMs >= 0 ? it->retryDelayMs : m_retryDelayMs;
+}
+
+int SyncLoop::mismatchDelay() {
+    const qint64 now = clock().nowMs();
+    if (m_mismatchRun == 0 || now - m_lastMismatchMs > kMismatchRunMs) m_mismatchRun = 0;
+    m_lastMismatchMs = now;
+    // The first one downloads again at once; then the retry delay, doubling up to a minute.
+    const int run = ++m_mismatchRun;
+    if (run == 1) return 0;
+    qint64 delay = m_retryDelayMs;
+    for (int i = 2; i < run && delay < kMaxMismatchDelayMs; ++i) delay *= 2;
+    return int(std::min<qint64>(delay, kMaxMismatchDelayMs));
 }
 
 QCoro::Task<void> SyncLoop::handleLine(quint64 generation, std::shared_ptr<Iteration> it, protocol::Line line) {
@@ -445,6 +462,12 @@ QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iter
     std::vector<Event> events;
     std::exception_ptr protocolError;
     for (protocol::Line& line : lines) {
+        // A newer checkpoint replaces one that waits for the apply gate: applying the waiting
+        // one later would also apply the newer one's rows, which nothing has verified yet.
+        // Dropped here, before the lines are written, so that no apply queued after this
+        // point takes them.
+        if (std::holds_alternative<protocol::Checkpoint>(line) || std::holds_alternative<protocol::CheckpointDiff>(line))
+            m_wantApply = false;
         if (auto* cp = std::get_if<protocol::Checkpoint>(&line)) {
             it->target = *cp;
             Step step{Step::Keep, {}, {}, {}};
@@ -534,10 +557,19 @@ QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iter
             continue;
         }
         if (outcome->failedAt == event.step) {
-            qWarning("Sync checksum mismatch in %d bucket(s); downloading them again", int(outcome->failed.size()));
-            endIteration(it, true);
+            const int delay = mismatchDelay();
+            qWarning("Sync checksum mismatch in %d bucket(s); downloading them again in %d ms",
+                     int(outcome->failed.size()), delay);
+            if (delay == 0) {
+                endIteration(it, true);
+            } else {
+                it->error = makeError(QStringLiteral("The downloaded data failed its checksum check again"));
+                it->retryDelayMs = delay;
+                endIteration(it, false);
+            }
             co_return;
         }
+        m_mismatchRun = 0;  // this checkpoint passed its checksums
         if (outcome->applied[event.step]) {
             m_wantApply = false;
             markSynced(generation);
@@ -592,16 +624,22 @@ QCoro::Task<void> SyncLoop::prefetchCredentials(quint64 generation, std::shared_
 
 QCoro::Task<void> SyncLoop::writeCheckpointStep(quint64 generation, std::shared_ptr<Iteration> it) {
     if (!it) co_return;
+    // In one read: a write that landed since the round looked at the queue is uploaded first
+    // instead of costing a write checkpoint that cannot confirm it.
     const QString sql = QStringLiteral(
         "SELECT (SELECT value FROM _ts_kv WHERE key = 'write_target'), "
-        "(SELECT seq FROM sqlite_sequence WHERE name = '_ts_crud')");
+        "(SELECT seq FROM sqlite_sequence WHERE name = '_ts_crud'), EXISTS (SELECT 1 FROM _ts_crud)");
     auto reading = m_db->getOptional(sql);
     const std::optional<Row> row = co_await std::move(reading);
+    if (row && row->value(2).toLongLong() != 0) {
+        requestUpload(generation);
+        co_return;
+    }
     if (!row || row->value(0).toLongLong() != kUnconfirmedTarget || row->value(1).isNull()) co_return;
     const qint64 sequence = row->value(1).toLongLong();
     if (!current(generation) || it->ended) co_return;
 
-    QUrl url = it->creds.endpoint.resolved(QUrl(QStringLiteral("write-checkpoint2.json")));
+    QUrl url = protocol::serviceUrl(it->creds.endpoint, QStringLiteral("write-checkpoint2.json"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("client_id"), m_db->clientId());
     url.setQuery(query);

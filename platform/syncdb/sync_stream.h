@@ -79,7 +79,8 @@ private:
     struct Iteration;
 
     QCoro::Task<void> run(quint64 generation);
-    QCoro::Task<bool> iterate(quint64 generation, Credentials creds);
+    // Resolves to the wait before the next attempt (0: at once, with fresh credentials).
+    QCoro::Task<int> iterate(quint64 generation, Credentials creds);
     QCoro::Task<void> handleLine(quint64 generation, std::shared_ptr<Iteration> it, protocol::Line line);
     QCoro::Task<void> handleLines(quint64 generation, std::shared_ptr<Iteration> it, std::vector<protocol::Line> lines);
     // A checkpoint is applied: no longer downloading, synced now.
@@ -95,6 +96,8 @@ private:
     void setStatus(const std::function<void(SyncStatus&)>& change, quint64 generation);
     QNetworkAccessManager* nam();
     void endIteration(const std::shared_ptr<Iteration>& it, bool immediateRestart);
+    // A checkpoint failed its checksums: how long to wait before downloading again.
+    int mismatchDelay();
 
     SyncDatabase* m_db;
     std::shared_ptr<Connector> m_connector;
@@ -118,6 +121,10 @@ private:
     bool m_uploadScheduled = false;
     bool m_uploadInFlight = false;  // an uploadData call is running
     bool m_wantApply = false;  // a validated checkpoint waits for the apply gate
+    // Checksum mismatches since the last checkpoint that passed, and when the last one was:
+    // a fault that keeps recurring must not turn into downloading everything in a loop.
+    int m_mismatchRun = 0;
+    qint64 m_lastMismatchMs = 0;
     std::optional<Credentials> m_nextCredentials;
 };
 

@@ -145,8 +145,13 @@ QCoro::Task<void> SupabaseConnector::uploadData(syncdb::SyncDatabase& database) 
     if (!m_client) throw std::runtime_error("No backend is configured for uploads");
     backend::RestClient* rest = m_client->rest();
 
+    // Only for a signed-in user: sent without a session (after a sign-out or a refused
+    // refresh) a change would be refused or silently match nothing and be lost. The
+    // transaction stays queued instead, for the next sign-in.
+    constexpr auto kUser = backend::RestClient::As::SignedInUser;
     for (int i = 0; i < tx->entries.size(); ++i) {
         const syncdb::CrudEntry& entry = tx->entries.at(i);
+        if (!signedInUserId()) throw backend::sessionMissingError();
         bool discard = false;
         try {
             switch (entry.op) {
@@ -155,7 +160,7 @@ QCoro::Task<void> SupabaseConnector::uploadData(syncdb::SyncDatabase& database) 
                 const QJsonObject values = withOwner(toJson(entry.opData));
                 for (auto it = values.begin(); it != values.end(); ++it) row.insert(it.key(), it.value());
                 const QJsonValue body(row);
-                auto upserting = rest->upsert(entry.table, body);
+                auto upserting = rest->upsert(entry.table, body, kUser);
                 co_await std::move(upserting);
                 break;
             }
@@ -163,12 +168,12 @@ QCoro::Task<void> SupabaseConnector::uploadData(syncdb::SyncDatabase& database) 
                 const QJsonObject values = withOwner(toJson(entry.opData));
                 // Nothing changed (a row rewritten as it was): no request.
                 if (values.isEmpty()) break;
-                auto updating = rest->update(entry.table, entry.id, values);
+                auto updating = rest->update(entry.table, entry.id, values, kUser);
                 co_await std::move(updating);
                 break;
             }
             case syncdb::CrudOp::Delete: {
-                auto removing = rest->remove(entry.table, entry.id);
+                auto removing = rest->remove(entry.table, entry.id, kUser);
                 co_await std::move(removing);
                 break;
             }

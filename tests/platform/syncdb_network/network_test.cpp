@@ -127,6 +127,114 @@ TEST_F(SyncNetwork, QueuedLocalChangeIsNotOverwrittenUntilConfirmed) {
     EXPECT_EQ(localName(a, "r"), "local");
 }
 
+TEST_F(SyncNetwork, AWriteCheckpointOfAnotherAccountNeverOpensTheGate) {
+    // Account A uploads a few changes on this install; each is confirmed by a write
+    // checkpoint of A's, so the last one seen here is A's third or later.
+    Device& a = device();
+    signUp(a);
+    a.connect();
+    ASSERT_TRUE(a.waitSynced());
+    for (int i = 0; i < 3; ++i) {
+        a.exec("INSERT INTO gardens (id, user_id, name) VALUES (?, ?, 'a')", {QStringLiteral("a%1").arg(i), a.userId()});
+        ASSERT_TRUE(spinFor(15000, [&] { return a.uploadConfirmed() && a.state("last_write_checkpoint") == a.state("write_target"); }));
+    }
+    const qint64 stale = a.state("last_write_checkpoint");
+    ASSERT_GE(stale, 3);
+    runTask(a.db->disconnect());
+    runTask(a.client->auth()->signOut());
+
+    // Account B signs in on the same install; its garden is on the server.
+    Device& other = device("b");
+    signUp(other);
+    serverUpsert(other, "gardens", garden("r", other.userId(), "server"));
+    signIn(a);
+    a.connect();
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "r") == "server"; }));
+
+    // Replication falls behind: B's other device renames the garden, then this one does.
+    server->devPost("/__dev/replication", QJsonObject{{"hold", true}});
+    serverUpsert(other, "gardens", garden("r", other.userId(), "other device"));
+    a.exec("UPDATE gardens SET name = 'this device' WHERE id = 'r'");
+    ASSERT_TRUE(spinFor(15000, [&] { return a.uploadConfirmed(); }));
+    EXPECT_LT(a.state("write_target"), stale) << "B's write checkpoints count from 1";
+    // The other device's change replicates first: its checkpoint does not carry this
+    // device's write checkpoint, and A's must not stand in for it.
+    const qint64 before = a.bucketPosition();
+    server->devPost("/__dev/replication", QJsonObject{{"release", 1}});
+    ASSERT_TRUE(spinFor(15000, [&] { return a.bucketPosition() > before; }));
+    spinMs(300);
+    EXPECT_EQ(localName(a, "r"), "this device") << "a download reverted an edit that was not replicated yet";
+
+    server->devPost("/__dev/replication", QJsonObject{{"hold", false}});
+    ASSERT_TRUE(spinFor(15000, [&] { return a.state("last_write_checkpoint") == a.state("write_target"); }));
+    spinMs(300);
+    EXPECT_EQ(localName(a, "r"), "this device");
+    EXPECT_EQ(serverRow("gardens", "r").value("name"), "this device");
+}
+
+TEST_F(SyncNetwork, ACheckpointWaitingForTheGateIsDroppedByTheNextOne) {
+    Device& a = device();
+    signUp(a);
+    Device& other = device("b");
+    signIn(other);
+    serverUpsert(a, "gardens", garden("y", a.userId(), "v1"));
+    a.connect();
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "y") == "v1"; }));
+
+    // The answer to the write-checkpoint request is late: the checkpoint that carries the
+    // new write checkpoint arrives first, passes its checksums and waits for the gate.
+    server->addFault(QJsonObject{{"path", "/write-checkpoint2.json"}, {"delay_answer_ms", 2500}});
+    const qint64 seen = a.state("last_write_checkpoint");
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('mine', ?, 'local')", {a.userId()});
+    ASSERT_TRUE(spinFor(15000, [&] { return a.state("last_write_checkpoint") > seen; }));
+    EXPECT_EQ(a.state("write_target"), Device::kUnconfirmed);
+
+    // Meanwhile a newer checkpoint arrives with its data, and its completion never comes.
+    server->devPost("/__dev/sync-faults", QJsonObject{{"withhold_complete", 1}});
+    const qint64 before = a.bucketPosition();
+    serverUpsert(other, "gardens", garden("y", a.userId(), "v2"));
+    ASSERT_TRUE(spinFor(15000, [&] { return a.bucketPosition() > before; }));
+
+    // The answer confirms the upload; the waiting checkpoint must not be applied now with
+    // the newer one's rows.
+    ASSERT_TRUE(spinFor(15000, [&] { return a.state("write_target") != Device::kUnconfirmed; }));
+    spinMs(500);
+    EXPECT_EQ(localName(a, "y"), "v1") << "rows of a checkpoint that never completed became visible";
+
+    // The next complete checkpoint brings it all.
+    serverUpsert(other, "gardens", garden("z", a.userId(), "later"));
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "y") == "v2" && localName(a, "z") == "later"; }));
+    EXPECT_EQ(localName(a, "mine"), "local");
+}
+
+TEST_F(SyncNetwork, ARecurringChecksumFaultBacksOff) {
+    Device& a = device();
+    signUp(a);
+    QJsonArray rows;
+    for (int i = 0; i < 5; ++i) rows.append(garden(QStringLiteral("g%1").arg(i), a.userId(), "n", i));
+    serverUpsert(a, "gardens", rows);
+    server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", -1}});
+    ManualClock clock;
+    a.db->setClock(clock);
+    a.connect();
+    // A minute of the clock, half a second at a time, with time for each download.
+    for (int step = 0; step < 120; ++step) {
+        spinMs(25);
+        clock.advance(500);
+    }
+    const int downloads = a.connector->count("fetch");
+    EXPECT_GE(downloads, 3) << "it does try again";
+    EXPECT_LE(downloads, 6) << "at once, then after 5, 10, 20 and 40 s";
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM gardens"), 0);
+    ASSERT_TRUE(a.db->currentStatus().downloadError.has_value());
+
+    // Once the server is right again the next download applies.
+    server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", 0}});
+    clock.advance(60000);
+    ASSERT_TRUE(a.waitSynced());
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM gardens"), 5);
+}
+
 TEST_F(SyncNetwork, ChecksumMismatchDownloadsTheBucketAgain) {
     Device& a = device();
     signUp(a);
