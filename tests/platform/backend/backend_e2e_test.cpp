@@ -558,6 +558,68 @@ TEST_F(SessionLife, RefusedRefreshSignsOut) {
     EXPECT_EQ(log.events, std::vector<Event>{Event::SignedOut});
 }
 
+TEST_F(SessionLife, ASessionEndedEverywhereIsOverAtTheUserEndpoint) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<User>(AuthClient&)> call;
+    };
+    const std::vector<Case> cases = {
+        {"GET /user", [](AuthClient& auth) { return auth.fetchUser(); }},
+        {"PUT /user", [](AuthClient& auth) {
+             UserUpdate update;
+             update.data = QJsonObject{{"display_name", "x"}};
+             return auth.updateUser(update);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySessionStore storeA, storeB;
+        auto a = makeClient(&storeA);
+        const QString email = freshEmail();
+        signUp(*a, email);
+        // Signed out of every session on another device; this one's access token still
+        // runs, but the service no longer knows its session.
+        auto b = makeClient(&storeB);
+        runTask(b->auth()->signInWithPassword(email, kPassword));
+        runTask(b->auth()->signOut(AuthClient::LogoutScope::Global));
+
+        EventLog log(a->auth());
+        try {
+            runTask(c.call(*a->auth()));
+            ADD_FAILURE() << "no error";
+        } catch (const AuthError& e) {
+            EXPECT_EQ(e.code(), "session_not_found");
+            EXPECT_EQ(e.status(), 403);
+        }
+        EXPECT_FALSE(a->auth()->isSignedIn());
+        EXPECT_TRUE(storeA.load().isEmpty());
+        EXPECT_EQ(log.events, std::vector<Event>{Event::SignedOut});
+    }
+}
+
+TEST_F(SessionLife, ALostRefreshAnswerIsTakenBackByTheNextRefresh) {
+    MemorySessionStore store;
+    auto client = makeClient(&store);
+    const Session first = signUp(*client, freshEmail());
+    EventLog log(client->auth());
+
+    // The service rotates the token but the answer never arrives (Qt sends the request
+    // once more when a connection closes without an answer: that answer is lost too).
+    server->addFault({{"path", "/auth/v1/token"}, {"drop_answer", true}, {"count", 2}});
+    EXPECT_THROW(runTask(client->auth()->refreshSession()), AuthNetworkError);
+    ASSERT_TRUE(client->auth()->isSignedIn());
+    EXPECT_EQ(client->auth()->session()->refreshToken, first.refreshToken) << "only the old token is known here";
+    server->clearFaults();
+
+    // Asking again with the old token gives the session's current tokens.
+    const Session now = runTask(client->auth()->refreshSession());
+    EXPECT_NE(now.refreshToken, first.refreshToken);
+    EXPECT_EQ(log.events, std::vector<Event>{Event::TokenRefreshed});
+    EXPECT_NE(store.load().indexOf(now.refreshToken.toUtf8()), -1);
+    EXPECT_EQ(runTask(client->auth()->fetchUser()).id, first.user.id);
+    EXPECT_NO_THROW(runTask(client->auth()->refreshSession())) << "and they rotate on as usual";
+}
+
 TEST_F(SessionLife, RevokedStoredSessionSignsOutAtStart) {
     MemorySessionStore store, other;
     const QString email = freshEmail();
