@@ -150,7 +150,7 @@ std::string ddlFor(const TableDef& t) {
 }
 }  // namespace
 
-Store::Store(const std::string& path) {
+Store::Store(const std::string& path) : m_path(path) {
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
@@ -228,6 +228,7 @@ Store::Store(const std::string& path) {
     // Ops not yet replicated (held back by the test control) are not streamed.
     addColumnIfMissing("ops", "replicated", "INTEGER NOT NULL DEFAULT 1");
     exec("CREATE INDEX IF NOT EXISTS ops_user ON ops(user_id, op_id)");
+    exec("CREATE INDEX IF NOT EXISTS ops_unreplicated ON ops(op_id) WHERE replicated = 0");
     // Every write-checkpoint request with the op log's end at that moment: a checkpoint
     // carries the newest one of its client whose position has been replicated.
     exec(R"(CREATE TABLE IF NOT EXISTS write_checkpoint_log (
@@ -301,11 +302,37 @@ std::int64_t Store::releaseOps(std::int64_t count) {
     return changes();
 }
 
-std::int64_t Store::replicatedUpTo() {
-    Stmt s(m_db, "SELECT MIN(op_id) - 1 FROM ops WHERE replicated = 0");
+std::int64_t Store::replicatedUpTo(sqlite3* db) {
+    Stmt s(db, "SELECT MIN(op_id) - 1 FROM ops WHERE replicated = 0");
     if (s.step() && !s.isNull(0))
         return s.integer(0);
     return std::numeric_limits<std::int64_t>::max();
+}
+
+StoreReader::StoreReader(const Store& store) {
+    if (sqlite3_open_v2(store.path().c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw SqlError("cannot open " + store.path() + " for reading: " + msg);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+}
+
+StoreReader::~StoreReader() {
+    finalizeCached(m_db);
+    sqlite3_close(m_db);
+}
+
+StoreReader::Snapshot::Snapshot(StoreReader& reader) : m_db(reader.db()) {
+    Stmt(m_db, "BEGIN").run();
+}
+
+StoreReader::Snapshot::~Snapshot() {
+    try {
+        Stmt(m_db, "COMMIT").run();
+    } catch (...) {
+    }
 }
 
 std::optional<std::string> Store::setting(const std::string& key) {

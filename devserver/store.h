@@ -83,7 +83,8 @@ public:
     void holdReplication(bool hold);
     bool holdingReplication() const { return m_holdReplication; }
     std::int64_t releaseOps(std::int64_t count);
-    std::int64_t replicatedUpTo();
+    static std::int64_t replicatedUpTo(sqlite3* db);
+    const std::string& path() const { return m_path; }
 
     // Key-value settings of this data folder (e.g. the generated JWT secret).
     std::optional<std::string> setting(const std::string& key);
@@ -93,9 +94,34 @@ private:
     bool hasTable(const std::string& name);
     void addColumnIfMissing(const std::string& table, const std::string& column, const std::string& declaration);
 
+    std::string m_path;
     sqlite3* m_db = nullptr;
     std::mutex m_mutex;
     bool m_holdReplication = false;
+};
+
+// A read-only connection of one sync stream: it reads the op log in snapshots of its own,
+// without the store's lock, so that a stream never holds up the other requests' writes.
+class StoreReader {
+public:
+    explicit StoreReader(const Store& store);
+    ~StoreReader();
+    StoreReader(const StoreReader&) = delete;
+    StoreReader& operator=(const StoreReader&) = delete;
+    sqlite3* db() { return m_db; }
+
+    // Statements in between see one state of the store.
+    class Snapshot {
+    public:
+        explicit Snapshot(StoreReader& reader);
+        ~Snapshot();
+
+    private:
+        sqlite3* m_db;
+    };
+
+private:
+    sqlite3* m_db = nullptr;
 };
 
 // Begins IMMEDIATE; rolls back unless commit() ran.

@@ -96,17 +96,18 @@ struct StreamState {
     std::int64_t nextKeepaliveMs = 0;
     int linesWritten = 0;
     int dropAfterLines = -1;
+    std::unique_ptr<StoreReader> reader;
 };
 
 std::int64_t nowMs() { return nowMicros() / 1000; }
 
 // The bucket's totals now. The op log only grows, so a stream adds the ops after the
 // totals it already has instead of summing the whole log on every change.
-BucketSnapshot snapshot(Store& store, const std::string& sub, const std::string& clientId,
+BucketSnapshot snapshot(sqlite3* db, const std::string& sub, const std::string& clientId,
                         const std::optional<BucketSnapshot>& known) {
     BucketSnapshot out = known.value_or(BucketSnapshot{});
     out.writeCheckpoint.reset();
-    Stmt s(store.db(), "SELECT MAX(op_id), COUNT(*), COALESCE(SUM(checksum), 0) FROM ops "
+    Stmt s(db, "SELECT MAX(op_id), COUNT(*), COALESCE(SUM(checksum), 0) FROM ops "
                        "WHERE user_id = ? AND op_id > ? AND replicated = 1");
     s.bind(1, sub).bind(2, out.lastOp);
     if (s.step() && !s.isNull(0)) {
@@ -115,9 +116,9 @@ BucketSnapshot snapshot(Store& store, const std::string& sub, const std::string&
         out.checksum += std::uint32_t(std::uint64_t(s.integer(2)) & 0xffffffffULL);
     }
     if (!clientId.empty()) {
-        Stmt w(store.db(), "SELECT MAX(counter) FROM write_checkpoint_log WHERE user_id = ? AND client_id = ? "
-                           "AND op_id <= ?");
-        w.bind(1, sub).bind(2, clientId).bind(3, store.replicatedUpTo());
+        Stmt w(db, "SELECT MAX(counter) FROM write_checkpoint_log WHERE user_id = ? AND client_id = ? "
+                   "AND op_id <= ?");
+        w.bind(1, sub).bind(2, clientId).bind(3, Store::replicatedUpTo(db));
         if (w.step() && !w.isNull(0))
             out.writeCheckpoint = w.integer(0);
     }
@@ -127,9 +128,11 @@ BucketSnapshot snapshot(Store& store, const std::string& sub, const std::string&
 // The lines that bring the client from its position to the store's current state.
 std::vector<std::string> linesFor(DevServer& srv, StreamState& st) {
     std::vector<std::string> lines;
-    Store& store = srv.store();
-    auto lock = store.lock();
-    const BucketSnapshot now = snapshot(store, st.user.sub, st.clientId, st.sent);
+    if (!st.reader)
+        st.reader = std::make_unique<StoreReader>(srv.store());
+    sqlite3* db = st.reader->db();
+    StoreReader::Snapshot consistent(*st.reader);
+    const BucketSnapshot now = snapshot(db, st.user.sub, st.clientId, st.sent);
     if (!st.first && st.sent && st.sent->sameAs(now))
         return lines;
 
@@ -165,7 +168,7 @@ std::vector<std::string> linesFor(DevServer& srv, StreamState& st) {
         lines.push_back(toJson(QJsonObject{{"checkpoint_diff", cp}}));
     }
 
-    Stmt ops(store.db(), "SELECT op_id, op, object_type, object_id, data, checksum FROM ops "
+    Stmt ops(db, "SELECT op_id, op, object_type, object_id, data, checksum FROM ops "
                          "WHERE user_id = ? AND op_id > ? AND op_id <= ? AND replicated = 1 ORDER BY op_id");
     ops.bind(1, st.user.sub).bind(2, st.after).bind(3, now.lastOp);
     QJsonArray batch;

@@ -31,6 +31,7 @@ constexpr int kMaxMismatchDelayMs = 60000;
 constexpr qint64 kMismatchRunMs = 5 * 60 * 1000;
 constexpr int kRequestTimeoutMs = 30000;
 constexpr std::size_t kLinesPerWrite = 64;
+constexpr std::size_t kLinesHeld = 256;
 
 SyncError makeError(const QString& text) {
     return SyncError{text, std::make_exception_ptr(std::runtime_error(text.toStdString()))};
@@ -219,6 +220,7 @@ QCoro::Task<void> SyncLoop::run(quint64 generation) {
             }
             if (!current(generation)) co_return;
             if (failure) {
+                releaseLines();
                 setStatus([&](SyncStatus& s) {
                     s.connected = s.connecting = false;
                     s.downloadError = failure;
@@ -300,7 +302,7 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
                 s.connecting = false;
             }, generation);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, this, [weakIt, reply] {
+    QObject::connect(reply, &QNetworkReply::readyRead, this, [this, weakIt, reply] {
         auto it = weakIt.lock();
         if (!it || it->ended) return;
         const QByteArray bytes = reply->readAll();
@@ -314,7 +316,7 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
             it->error = makeError(QString::fromUtf8(e.what()));
             it->ended = true;
         }
-        it->wake.set();
+        if (it->ended || !holdingLines(*it)) it->wake.set();
     });
     QObject::connect(reply, &QNetworkReply::finished, this, [this, weakIt, reply] {
         reply->deleteLater();
@@ -347,13 +349,7 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
     });
 
     while (current(generation)) {
-        // While a change is being uploaded the lines wait (up to one write's worth): the
-        // download state they would write cannot be applied before the queue is empty, and
-        // a write here would hold up the upload's own commit.
-        const auto deferred = [&] {
-            return m_uploadInFlight && it->lines.size() < kLinesPerWrite && !it->finished;
-        };
-        while (!it->lines.empty() && !it->ended && current(generation) && !deferred()) {
+        while (!it->lines.empty() && !it->ended && current(generation) && !holdingLines(*it)) {
             const QByteArray raw = std::move(it->lines.front());
             it->lines.pop_front();
             std::optional<protocol::Line> line;
@@ -409,6 +405,16 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
     }, generation);
     if (it->immediateRestart && !error) co_return 0;
     co_return it->retryDelayMs >= 0 ? it->retryDelayMs : m_retryDelayMs;
+}
+
+bool SyncLoop::holdingLines(const Iteration& it) const {
+    return m_holdLines && it.lines.size() < kLinesHeld && !it.finished;
+}
+
+void SyncLoop::releaseLines() {
+    if (!m_holdLines) return;
+    m_holdLines = false;
+    if (m_iteration) m_iteration->wake.set();
 }
 
 int SyncLoop::mismatchDelay() {
@@ -690,6 +696,7 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
     struct Running {
         SyncLoop* loop;
         ~Running() {
+            loop->releaseLines();
             loop->m_uploadRunning = false;
             if (loop->m_uploadAgain && loop->m_active) {
                 loop->m_uploadAgain = false;
@@ -708,24 +715,15 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
                 const std::optional<qint64> headId = co_await std::move(reading);
                 if (!current(generation)) co_return;
                 if (!headId) {
+                    releaseLines();  // the checkpoint that confirms the uploads comes among them
                     auto step = writeCheckpointStep(generation, m_iteration);
                     co_await std::move(step);
                     break;
                 }
                 setStatus([](SyncStatus& s) { s.uploading = true; }, generation);
-                struct InFlight {
-                    SyncLoop* loop;
-                    explicit InFlight(SyncLoop* l) : loop(l) { loop->m_uploadInFlight = true; }
-                    ~InFlight() {
-                        loop->m_uploadInFlight = false;
-                        if (loop->m_iteration) loop->m_iteration->wake.set();  // the lines held back
-                    }
-                };
+                m_holdLines = true;
                 auto uploading = m_connector->uploadData(*m_db);
-                {
-                    InFlight inFlight(this);
-                    co_await std::move(uploading);
-                }
+                co_await std::move(uploading);
                 if (!current(generation)) co_return;
                 setStatus([](SyncStatus& s) { s.uploadError.reset(); }, generation);
                 auto again = m_db->queueHeadId();

@@ -119,7 +119,12 @@ private:
     bool m_uploadRunning = false;
     bool m_uploadAgain = false;
     bool m_uploadScheduled = false;
-    bool m_uploadInFlight = false;  // an uploadData call is running
+    // While uploads follow one another the lines received wait (up to kLinesHeld): they
+    // cannot be applied before the queue is empty, and writing them would hold up the
+    // uploads' own commits.
+    bool m_holdLines = false;
+    bool holdingLines(const Iteration& it) const;
+    void releaseLines();
     bool m_wantApply = false;  // a validated checkpoint waits for the apply gate
     // Checksum mismatches since the last checkpoint that passed, and when the last one was:
     // a fault that keeps recurring must not turn into downloading everything in a loop.

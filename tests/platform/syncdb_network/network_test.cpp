@@ -100,6 +100,32 @@ TEST_F(SyncNetwork, DownloadsUploadsAndFollowsServerChanges) {
     EXPECT_TRUE(a.db->currentStatus().lastSyncedAt.has_value());
 }
 
+TEST_F(SyncNetwork, UploadsSendOneRequestPerChangeInQueueOrder) {
+    Device& a = device();
+    signUp(a);
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('r', 'device-a', '0')");
+    // Thirty renames of one row, each its own transaction, and in the middle one that the
+    // backend refuses (another account's row): while a change is on its way the next one is
+    // prepared, never sent before it.
+    for (int i = 1; i <= 30; ++i) {
+        a.exec("UPDATE gardens SET name = ? WHERE id = 'r'", {QString::number(i)});
+        if (i == 15) a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('foreign', 'someone-else', 'x')");
+    }
+    a.connect();
+    ASSERT_TRUE(spinFor(20000, [&] { return a.queued() == 0; }));
+    EXPECT_EQ(serverRow("gardens", "r").value("name"), "30");
+    EXPECT_TRUE(serverRow("gardens", "foreign").isEmpty());
+    QStringList names;
+    for (const QJsonValue& op : server->devGet("/__dev/ops?user_id=" + a.userId()).array()) {
+        const QJsonObject o = op.toObject();
+        if (o.value("object_id").toString() != "r") continue;
+        names << QJsonDocument::fromJson(o.value("data").toString().toUtf8()).object().value("name").toString();
+    }
+    QStringList expected;
+    for (int i = 0; i <= 30; ++i) expected << QString::number(i);
+    EXPECT_EQ(names, expected) << "each change once, in the order it was made";
+}
+
 TEST_F(SyncNetwork, QueuedLocalChangeIsNotOverwrittenUntilConfirmed) {
     Device& a = device();
     signUp(a);
@@ -377,9 +403,10 @@ TEST_F(SyncNetwork, UploadThatCompletesNothingIsDelayedAndRetried) {
     ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().uploadError.has_value(); }));
     EXPECT_EQ(a.db->currentStatus().uploadError->message, "Delaying due to previously encountered CRUD item.");
     EXPECT_EQ(a.connector->count("upload"), 2);
+    // x2's change may have gone out ahead with the first call; it stays queued until a call
+    // of its own completes it.
     EXPECT_EQ(a.queued(), 1);
     EXPECT_EQ(serverRow("gardens", "x1").value("name"), "first");
-    EXPECT_TRUE(serverRow("gardens", "x2").isEmpty());
     ASSERT_TRUE(spinFor(2000, [&] { return clock.liveTimerCount() == 1; }));
     clock.advance(4999);
     spinMs(300);
