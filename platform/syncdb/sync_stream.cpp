@@ -31,7 +31,7 @@ constexpr int kMaxMismatchDelayMs = 60000;
 constexpr qint64 kMismatchRunMs = 5 * 60 * 1000;
 constexpr int kRequestTimeoutMs = 30000;
 constexpr std::size_t kLinesPerWrite = 64;
-constexpr std::size_t kLinesHeld = 256;
+constexpr qint64 kStreamReadBuffer = 256 * 1024;
 
 SyncError makeError(const QString& text) {
     return SyncError{text, std::make_exception_ptr(std::runtime_error(text.toStdString()))};
@@ -220,7 +220,6 @@ QCoro::Task<void> SyncLoop::run(quint64 generation) {
             }
             if (!current(generation)) co_return;
             if (failure) {
-                releaseLines();
                 setStatus([&](SyncStatus& s) {
                     s.connected = s.connecting = false;
                     s.downloadError = failure;
@@ -302,21 +301,13 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
                 s.connecting = false;
             }, generation);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, this, [this, weakIt, reply] {
+    // While lines are held, what arrives stays in the reply, and once that is full in the
+    // connection: the stream costs nothing while uploads follow one another.
+    reply->setReadBufferSize(kStreamReadBuffer);
+    QObject::connect(reply, &QNetworkReply::readyRead, this, [this, weakIt] {
         auto it = weakIt.lock();
-        if (!it || it->ended) return;
-        const QByteArray bytes = reply->readAll();
-        if (it->httpStatus != 200) {
-            if (it->errorBody.size() < 65536) it->errorBody += bytes;
-            return;
-        }
-        try {
-            for (QByteArray& line : it->reader.feed(bytes)) it->lines.push_back(std::move(line));
-        } catch (const std::exception& e) {
-            it->error = makeError(QString::fromUtf8(e.what()));
-            it->ended = true;
-        }
-        if (it->ended || !holdingLines(*it)) it->wake.set();
+        if (!it || it->ended || (it->httpStatus == 200 && m_holdLines)) return;
+        receive(*it);
     });
     QObject::connect(reply, &QNetworkReply::finished, this, [this, weakIt, reply] {
         reply->deleteLater();
@@ -349,7 +340,7 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
     });
 
     while (current(generation)) {
-        while (!it->lines.empty() && !it->ended && current(generation) && !holdingLines(*it)) {
+        while (!it->lines.empty() && !it->ended && current(generation) && !(m_holdLines && !it->finished)) {
             const QByteArray raw = std::move(it->lines.front());
             it->lines.pop_front();
             std::optional<protocol::Line> line;
@@ -407,14 +398,26 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
     co_return it->retryDelayMs >= 0 ? it->retryDelayMs : m_retryDelayMs;
 }
 
-bool SyncLoop::holdingLines(const Iteration& it) const {
-    return m_holdLines && it.lines.size() < kLinesHeld && !it.finished;
+void SyncLoop::receive(Iteration& it) {
+    if (!it.reply) return;
+    const QByteArray bytes = it.reply->readAll();
+    if (it.httpStatus != 200) {
+        if (it.errorBody.size() < 65536) it.errorBody += bytes;
+        return;
+    }
+    try {
+        for (QByteArray& line : it.reader.feed(bytes)) it.lines.push_back(std::move(line));
+    } catch (const std::exception& e) {
+        it.error = makeError(QString::fromUtf8(e.what()));
+        it.ended = true;
+    }
+    it.wake.set();
 }
 
 void SyncLoop::releaseLines() {
     if (!m_holdLines) return;
     m_holdLines = false;
-    if (m_iteration) m_iteration->wake.set();
+    if (m_iteration && !m_iteration->ended) receive(*m_iteration);
 }
 
 int SyncLoop::mismatchDelay() {
@@ -741,6 +744,7 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
                 failure = makeError(QString::fromLatin1(kUploadStuck));
             }
             if (failure) {
+                releaseLines();
                 setStatus([&](SyncStatus& s) {
                     s.uploadError = failure;
                     s.uploading = false;

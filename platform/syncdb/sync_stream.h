@@ -119,11 +119,12 @@ private:
     bool m_uploadRunning = false;
     bool m_uploadAgain = false;
     bool m_uploadScheduled = false;
-    // While uploads follow one another the lines received wait (up to kLinesHeld): they
-    // cannot be applied before the queue is empty, and writing them would hold up the
-    // uploads' own commits.
+    // While uploads follow one another the stream is not read: its lines cannot be applied
+    // before the queue is empty, and taking them in and writing them would hold up the
+    // uploads.
     bool m_holdLines = false;
-    bool holdingLines(const Iteration& it) const;
+    // Takes in what the stream's reply holds.
+    void receive(Iteration& it);
     void releaseLines();
     bool m_wantApply = false;  // a validated checkpoint waits for the apply gate
     // Checksum mismatches since the last checkpoint that passed, and when the last one was:
