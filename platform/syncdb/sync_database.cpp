@@ -385,7 +385,8 @@ QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
         c.writer().recording = false;
         try {
             c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
-            c.run(QStringLiteral("UPDATE _ts_kv SET value = ? WHERE key = 'write_target'"),
+            // Mostly unconfirmed already (every queued write made it so): then no page changes.
+            c.run(QStringLiteral("UPDATE _ts_kv SET value = ?1 WHERE key = 'write_target' AND value IS NOT ?1"),
                   {detail::kUnconfirmedTarget});
         } catch (...) {
             c.writer().recording = true;

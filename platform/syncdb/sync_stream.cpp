@@ -31,7 +31,8 @@ constexpr int kMaxMismatchDelayMs = 60000;
 constexpr qint64 kMismatchRunMs = 5 * 60 * 1000;
 constexpr int kRequestTimeoutMs = 30000;
 constexpr std::size_t kLinesPerWrite = 64;
-constexpr qint64 kStreamReadBuffer = 256 * 1024;
+// What the stream's reply takes in while its lines are held; then the connection holds the rest.
+constexpr qint64 kHeldStreamBytes = 16 * 1024;
 
 SyncError makeError(const QString& text) {
     return SyncError{text, std::make_exception_ptr(std::runtime_error(text.toStdString()))};
@@ -303,7 +304,6 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
     });
     // While lines are held, what arrives stays in the reply, and once that is full in the
     // connection: the stream costs nothing while uploads follow one another.
-    reply->setReadBufferSize(kStreamReadBuffer);
     QObject::connect(reply, &QNetworkReply::readyRead, this, [this, weakIt] {
         auto it = weakIt.lock();
         if (!it || it->ended || (it->httpStatus == 200 && m_holdLines)) return;
@@ -414,10 +414,18 @@ void SyncLoop::receive(Iteration& it) {
     it.wake.set();
 }
 
+void SyncLoop::holdLines() {
+    if (m_holdLines) return;
+    m_holdLines = true;
+    if (m_iteration && m_iteration->reply) m_iteration->reply->setReadBufferSize(kHeldStreamBytes);
+}
+
 void SyncLoop::releaseLines() {
     if (!m_holdLines) return;
     m_holdLines = false;
-    if (m_iteration && !m_iteration->ended) receive(*m_iteration);
+    if (!m_iteration || m_iteration->ended) return;
+    if (m_iteration->reply) m_iteration->reply->setReadBufferSize(0);
+    receive(*m_iteration);
 }
 
 int SyncLoop::mismatchDelay() {
@@ -724,7 +732,7 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
                     break;
                 }
                 setStatus([](SyncStatus& s) { s.uploading = true; }, generation);
-                m_holdLines = true;
+                holdLines();
                 auto uploading = m_connector->uploadData(*m_db);
                 co_await std::move(uploading);
                 if (!current(generation)) co_return;

@@ -125,6 +125,7 @@ private:
     bool m_holdLines = false;
     // Takes in what the stream's reply holds.
     void receive(Iteration& it);
+    void holdLines();
     void releaseLines();
     bool m_wantApply = false;  // a validated checkpoint waits for the apply gate
     // Checksum mismatches since the last checkpoint that passed, and when the last one was:
