@@ -16,7 +16,8 @@ Item {
     Rectangle {
         objectName: "dialogScrim"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.32)
+        color: Theme.colors.scrim
+        opacity: 0.32
         MouseArea {
             anchors.fill: parent
             onClicked: Navigator.close(frame)

@@ -70,7 +70,7 @@ void Navigator::detach(QQuickItem* host) {
     }
     qDeleteAll(m_components);
     m_components.clear();
-    if (!entries.empty()) emit stackChanged();
+    if (!entries.empty()) entriesChanged();
 }
 
 QQuickItem* Navigator::create(const QString& type, const QVariantMap& properties) {
@@ -104,8 +104,18 @@ QQuickItem* Navigator::create(const QString& type, const QVariantMap& properties
 
 std::shared_ptr<Navigator::Outcome> Navigator::open(Kind kind, const QString& type, const QVariantMap& properties,
                                                     PageTransition transition, QPointer<QQuickItem>* opened,
-                                                    std::optional<size_t> replaceAt) {
-    QQuickItem* item = create(type, properties);
+                                                    std::optional<size_t> replaceAt, QObject* state) {
+    QQuickItem* item = nullptr;
+    if (state) {
+        // The view's state lives as long as the view, also when the view cannot be made.
+        std::unique_ptr<QObject> owned(state);
+        QVariantMap withState = properties;
+        withState.insert(QStringLiteral("viewState"), QVariant::fromValue(state));
+        item = create(type, withState);
+        owned.release()->setParent(item);
+    } else {
+        item = create(type, properties);
+    }
     QQuickItem* frame = nullptr;
     if (kind != Kind::Page) {
         try {
@@ -130,7 +140,7 @@ std::shared_ptr<Navigator::Outcome> Navigator::open(Kind kind, const QString& ty
     auto outcome = entry.outcome;
     m_entries.push_back(std::move(entry));
     if (opened) *opened = item;
-    emit stackChanged();
+    entriesChanged();
     animateIn(shown, kind == Kind::Page ? transition : PageTransition::Standard);
     return outcome;
 }
@@ -142,6 +152,26 @@ QCoro::Task<std::optional<QVariant>> Navigator::push(const QString& type, const 
     // twice, which releases the outcome's shared pointer once too often.
     Awaiter waiting{outcome};
     co_return co_await waiting;
+}
+
+QCoro::Task<std::optional<QVariant>> Navigator::openWithState(Kind kind, const QString& type, QObject* state,
+                                                              PageTransition transition,
+                                                              QPointer<QQuickItem>* opened) {
+    auto outcome = open(kind, type, {}, transition, opened, std::nullopt, state);
+    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
+    // twice, which releases the outcome's shared pointer once too often.
+    Awaiter waiting{outcome};
+    co_return co_await waiting;
+}
+
+bool Navigator::replaceWithState(QObject* inside, const QString& type, QObject* state, PageTransition transition) {
+    auto i = indexOf(inside);
+    if (!i) {
+        delete state;
+        return false;
+    }
+    open(Kind::Page, type, {}, transition, nullptr, *i, state);
+    return true;
 }
 
 QCoro::Task<std::optional<QVariant>> Navigator::showSheet(const QString& type, const QVariantMap& properties,
@@ -247,6 +277,17 @@ bool Navigator::replace(QObject* inside, const QString& type, const QVariantMap&
     return true;
 }
 
+void Navigator::entriesChanged() {
+    if (depth() != m_shownDepth) {
+        m_shownDepth = depth();
+        emit depthChanged();
+    }
+    if (topPage() != m_shownTopPage) {
+        m_shownTopPage = topPage();
+        emit topPageChanged();
+    }
+}
+
 void Navigator::closeFrom(size_t index, std::optional<QVariant> resultForIndex) {
     if (index >= m_entries.size()) return;
     while (m_entries.size() > index) {
@@ -257,7 +298,7 @@ void Navigator::closeFrom(size_t index, std::optional<QVariant> resultForIndex) 
         QQuickItem* shown = entry.frame ? entry.frame.data() : entry.item.data();
         if (shown) animateOutAndDelete(shown, entry.kind == Kind::Page ? entry.transition : PageTransition::Standard);
     }
-    emit stackChanged();
+    entriesChanged();
     updateVisibility();
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "qml/controls_style.h"
 #include "services/device/assets.h"
 #include "services/focus/focus_environment.h"
 
@@ -100,6 +101,7 @@ double measure(QQmlEngine& engine, const QByteArray& qml, int seconds, int* fram
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    useAppControlsStyle();
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     NullEnvironment env;
     focus::FocusEnvironment::setInstance(&env);

@@ -12,7 +12,7 @@ namespace {
 TEST(GlassIconButton, ATapAnywhereInItsSquarePressesItOnce) {
     test::Screen screen(QStringLiteral(
         "import QtQuick\nimport Tamrivel\nItem { property int presses: 0\n"
-        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; icon: 'volume_off'; onPressed: parent.presses += 1 } }"));
+        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; iconName: 'volume_off'; onClicked: parent.presses += 1 } }"));
     auto* button = screen.find<QQuickItem>("button");
     ASSERT_TRUE(button);
     EXPECT_EQ(button->width(), 46);
@@ -30,7 +30,7 @@ TEST(GlassIconButton, ATapAnywhereInItsSquarePressesItOnce) {
 TEST(GlassBackdrop, ABackdropOnTheSoftwareRendererStaysClearWithoutWarnings) {
     test::Screen screen(QStringLiteral(
         "import QtQuick\nimport Tamrivel\nItem { Rectangle { id: bg; anchors.fill: parent; color: 'teal' }\n"
-        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; icon: 'close'; backdrop: bg }\n"
+        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; iconName: 'close'; backdrop: bg }\n"
         "  SlideToConfirm { objectName: 'slide'; y: 80; width: 240; label: 'x'; backdrop: bg } }"));
     ASSERT_TRUE(screen.find<QQuickItem>("button"));
     ASSERT_TRUE(screen.find<QQuickItem>("slide"));

@@ -1,6 +1,9 @@
-// The timer page and the focus screen in a real window: screenshots in both palettes
-// kept as artefacts, countdown digits that keep their width from 60:00 to 00:00, and
-// the session backdrop's mesh drawing the same picture as plain gradient shapes.
+// The shell with each tab, each page alone, the focus and break screens and the two
+// sheets in a real window, light and dark, reached as the app reaches its palette (the
+// platform's brightness, theme mode "system"): screenshots kept as artefacts, whose
+// content area is the palette's surface; countdown digits that keep their width from
+// 60:00 to 00:00; and the session backdrop's mesh drawing the same picture as plain
+// gradient shapes.
 #include <QDir>
 #include <QPoint>
 #include <QImage>
@@ -14,8 +17,11 @@
 #include "fake_focus_environment.h"
 #include "fake_timer_page_data.h"
 #include "harness/test_env.h"
-#include "services/focus/focus_session.h"
+#include "pages/timer/break_session_page_state.h"
+#include "pages/timer/focus_session_page_state.h"
+#include "services/focus/running_focus_session.h"
 #include "theme/theme.h"
+#include "utils/navigator.h"
 
 using namespace tamrivel;
 using namespace tamrivel::focus;
@@ -30,53 +36,139 @@ QString artifactsDir() {
     return dir;
 }
 
-class TimerScreenshots : public ::testing::TestWithParam<bool> {
+int distance(QColor a, QColor b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+class Screenshots : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         FocusEnvironment::setInstance(&env);
         TimerPageData::setInstance(&data);
-        data.gardensList = {focus::test::FakeTimerPageData::garden("g", "Garden", true)};
+        data.gardensList = {focus::test::FakeTimerPageData::garden("g", "Garden", true),
+                            focus::test::FakeTimerPageData::garden("r", "Reading", false, "menu_book_outlined",
+                                                                   0xFF1565C0)};
         data.dropsByDay[QDate::currentDate()] = 2;
         data.streakDays = 4;
-        Theme::instance().setMode(GetParam() ? settings::ThemeMode::Dark : settings::ThemeMode::Light);
+        Theme::instance().setMode(settings::ThemeMode::System);
+        Theme::instance().setPlatformBrightness(dark() ? host::Brightness::Dark : host::Brightness::Light);
     }
     void TearDown() override {
-        Theme::instance().setMode(settings::ThemeMode::System);
+        Theme::instance().setPlatformBrightness(host::Brightness::Light);
         TimerPageData::setInstance(nullptr);
         FocusEnvironment::setInstance(nullptr);
     }
-    void shoot(Screen& screen, const QString& name) {
+    bool dark() const { return GetParam(); }
+    const ColorScheme& scheme() const { return dark() ? ColorScheme::dark() : ColorScheme::light(); }
+
+    QImage shoot(Screen& screen, const QString& name) {
         screen.settle(300);
         const QImage image = screen.window()->grabWindow();
-        ASSERT_EQ(image.size(), QSize(800, 600));
-        const QString file = artifactsDir() + QStringLiteral("/%1_%2.png").arg(name, GetParam() ? "dark" : "light");
-        ASSERT_TRUE(image.save(file)) << file.toStdString();
+        const QString file = artifactsDir() + QStringLiteral("/%1_%2.png").arg(name, dark() ? "dark" : "light");
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
         // Something was drawn: not one flat colour.
         const QRgb first = image.pixel(0, 0);
         bool varied = false;
         for (int y = 0; y < image.height() && !varied; y += 7)
             for (int x = 0; x < image.width() && !varied; x += 7) varied = image.pixel(x, y) != first;
         EXPECT_TRUE(varied) << file.toStdString();
+        return image;
+    }
+    // The content area outside cards and controls is the palette's surface.
+    void expectSurfaceAt(const QImage& image, std::initializer_list<QPoint> points, const char* what) {
+        for (const QPoint& p : points)
+            EXPECT_LE(distance(image.pixelColor(p), scheme().surface()), 1)
+                << what << " at " << p.x() << "," << p.y() << " is " << image.pixelColor(p).name().toStdString()
+                << ", the surface is " << scheme().surface().name().toStdString();
     }
 
     focus::test::FakeFocusEnvironment env;
     focus::test::FakeTimerPageData data;
 };
 
-TEST_P(TimerScreenshots, TimerPage) {
-    Screen screen(QStringLiteral("import Tamrivel\nNavigatorHost { width: 800; height: 600\n"
-                                 "  TimerPage { anchors.fill: parent } }\n"));
+TEST_P(Screenshots, TheShellWithEachTab) {
+    Screen screen(QStringLiteral("import Tamrivel\nNavigatorHost { AppShell { anchors.fill: parent } }\n"),
+                  {1100, 720});
     ASSERT_TRUE(screen.root());
-    shoot(screen, QStringLiteral("timer_page"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.findObject("timerPageState") != nullptr; }));
+    auto* shellState = screen.findObject("appShellState");
+    ASSERT_TRUE(shellState);
+    const char* names[] = {"shell_timer", "shell_garden", "shell_storage", "shell_profile"};
+    for (int tab = 0; tab < 4; ++tab) {
+        auto* item = screen.find<QQuickItem>(QStringLiteral("sidebarItem%1").arg(tab));
+        ASSERT_TRUE(item);
+        // The item is as wide as the sidebar's content and a click at its centre selects it.
+        EXPECT_EQ(item->width(), 240 - 32);
+        ASSERT_TRUE(screen.click(item)) << tab;
+        ASSERT_TRUE(screen.waitFor([&] { return shellState->property("selectedIndex").toInt() == tab; })) << tab;
+        ASSERT_TRUE(screen.pointer().moveTo({120, 700}));  // off the items: no hover layer
+        screen.settle(300);  // the selection's background has faded in
+        const QImage image = shoot(screen, QString::fromLatin1(names[tab]));
+        expectSurfaceAt(image, {{600, 100}, {1080, 20}, {300, 700}}, names[tab]);
+        // The selected item's rounded background spans the item.
+        const QPoint right = item->mapToScene(QPointF(item->width() - 6, item->height() / 2)).toPoint();
+        EXPECT_LE(distance(image.pixelColor(right), scheme().primaryContainer()), 1) << names[tab];
+        EXPECT_LE(distance(image.pixelColor(4, 700), Theme::instance().fixed()->sidebarBackground()), 1);
+    }
 }
 
-TEST_P(TimerScreenshots, FocusScreen) {
-    Screen screen(QStringLiteral("import Tamrivel\nFocusSessionPage { width: 800; height: 600; workMinutes: 25 }\n"));
-    ASSERT_TRUE(screen.root());
+TEST_P(Screenshots, EachPageAlone) {
+    {
+        Screen screen(QStringLiteral("import Tamrivel\nNavigatorHost { TimerPage { anchors.fill: parent } }\n"));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.findObject("timerDailyGoalCard") != nullptr; }));
+        const QImage image = shoot(screen, QStringLiteral("timer_page"));
+        expectSurfaceAt(image, {{5, 5}, {795, 300}, {100, 590}}, "timer page");
+    }
+    for (int tab = 1; tab < 4; ++tab) {
+        Screen screen(QStringLiteral("import Tamrivel\nEmptyTabPage { tabIndex: %1 }\n").arg(tab));
+        const QImage image = shoot(screen, QStringLiteral("empty_tab_%1").arg(tab));
+        expectSurfaceAt(image, {{5, 5}, {795, 300}, {100, 590}}, "empty tab");
+    }
+}
+
+TEST_P(Screenshots, TheTimerSettingsSheet) {
+    Screen screen(QStringLiteral("import Tamrivel\nNavigatorHost { TimerPage { anchors.fill: parent } }\n"),
+                  {800, 720});
+    ASSERT_TRUE(screen.waitFor([&] { return screen.findObject("timerDailyGoalCard") != nullptr; }));
+    ASSERT_TRUE(screen.click(screen.find<QQuickItem>("timerPill")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.findObject("timerSettingsSheet") != nullptr; }));
+    screen.settle(400);
+    const QImage image = shoot(screen, QStringLiteral("timer_settings_sheet"));
+    auto* panel = screen.find<QQuickItem>("sheetPanel");
+    ASSERT_TRUE(panel);
+    const QPoint inside = panel->mapToScene(QPointF(8, panel->height() - 8)).toPoint();
+    expectSurfaceAt(image, {inside}, "sheet");
+    auto* handle = screen.find<QQuickItem>("sliderHandle");
+    ASSERT_TRUE(handle);
+    EXPECT_LE(distance(image.pixelColor(handle->mapToScene(QPointF(10, 10)).toPoint()), scheme().primary()), 2);
+}
+
+TEST_P(Screenshots, TheFocusScreenItsSoundSheetAndTheBreak) {
+    env.storedSound = SoundChoice{true, "Chime", true, "Rain"};
+    Screen screen(QStringLiteral("import Tamrivel\nNavigatorHost {}\n"));
+    FocusSessionParams p;
+    p.workMinutes = 25;
+    ASSERT_TRUE(screen.pushPage(QStringLiteral("FocusSessionPage"), new FocusSessionPageState(p)));
     shoot(screen, QStringLiteral("focus_screen"));
+    ASSERT_TRUE(screen.click(screen.find<QQuickItem>("soundButton")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.findObject("focusSoundSettingsSheet") != nullptr; }));
+    screen.settle(400);
+    const QImage image = shoot(screen, QStringLiteral("sound_sheet"));
+    auto* panel = screen.find<QQuickItem>("sheetPanel");
+    ASSERT_TRUE(panel);
+    expectSurfaceAt(image, {panel->mapToScene(QPointF(8, panel->height() - 8)).toPoint()}, "sound sheet");
+    auto* track = screen.find<QQuickItem>("switchTrack");
+    ASSERT_TRUE(track);
+    EXPECT_LE(distance(image.pixelColor(track->mapToScene(QPointF(8, 16)).toPoint()), scheme().primary()), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Palettes, TimerScreenshots, ::testing::Values(false, true),
+TEST_P(Screenshots, TheBreak) {
+    Screen screen(QStringLiteral("import Tamrivel\nNavigatorHost {}\n"));
+    ASSERT_TRUE(screen.pushPage(QStringLiteral("BreakSessionPage"), new BreakSessionPageState(true, 15)));
+    shoot(screen, QStringLiteral("break_screen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, Screenshots, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Dark" : "Light"); });
 
 TEST(CountdownDigits, KeepTheirWidthFromSixtyMinutesDownToZero) {

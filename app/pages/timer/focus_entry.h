@@ -7,21 +7,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 
 #include <QCoroTask>
 
 #include <optional>
 
 #include "models/active_focus_session.h"
-#include "services/focus/focus_session.h"
+#include "services/focus/running_focus_session.h"
 
 namespace tamrivel::focus {
-
-// The session page's properties for the navigator.
-QVariantMap focusPageProperties(const FocusSessionParams& params);
-// The inverse, as the page reads them.
-FocusSessionParams focusParamsFromProperties(const QVariantMap& properties);
 
 // Completes when the pushed page leaves the navigator (closed or replaced by the
 // break). Does nothing when `context` is gone by the time the settings are read.
