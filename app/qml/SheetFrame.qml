@@ -13,7 +13,6 @@ Item {
     onContentChanged: if (content) content.parent = holder
 
     Keys.onEscapePressed: Navigator.close(frame)
-    Component.onCompleted: forceActiveFocus()
 
     Rectangle {
         objectName: "sheetScrim"

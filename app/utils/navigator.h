@@ -43,6 +43,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -177,6 +178,10 @@ signals:
     void depthChanged();
     void topPageChanged();
 
+protected:
+    // Tab and Shift+Tab stay inside the sheet or dialog on top, as they do in a modal.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Outcome {
         bool done = false;
@@ -195,6 +200,8 @@ private:
         QPointer<QQuickItem> frame;  // sheet or dialog frame around it (else null)
         PageTransition transition = PageTransition::Standard;
         std::shared_ptr<Outcome> outcome;
+        QPointer<QQuickItem> focusBefore;  // gets the keyboard focus back when it closes
+        bool focusWasVisible = false;
     };
 
     Navigator() = default;
@@ -215,7 +222,11 @@ private:
     // After the entries changed: the change signals of depth and topPage.
     void entriesChanged();
 
+    void watchWindow(QQuickWindow* window);
+    bool moveFocusInside(QQuickItem* frame, bool forward);
+
     QPointer<QQuickItem> m_host;
+    QPointer<QQuickWindow> m_watchedWindow;
     std::vector<Entry> m_entries;
     QHash<QString, QQmlComponent*> m_components;
     int m_shownDepth = 0;
