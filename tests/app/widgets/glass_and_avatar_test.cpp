@@ -35,6 +35,9 @@ TEST(GlassBackdrop, ABackdropOnTheSoftwareRendererStaysClearWithoutWarnings) {
     ASSERT_TRUE(screen.find<QQuickItem>("button"));
     ASSERT_TRUE(screen.find<QQuickItem>("slide"));
     screen.settle(50);
+    const auto backdrops = screen.root()->findChildren<QQuickItem*>("glassBackdrop");
+    EXPECT_EQ(backdrops.size(), 2);
+    for (auto* glass : backdrops) EXPECT_FALSE(glass->property("blurring").toBool());
 }
 
 TEST(AppIcon, EveryIconTheScreensNameExists) {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "app/ui_infra/screen_test.h"
 #include "fake_focus_environment.h"
@@ -170,6 +172,87 @@ TEST_P(Screenshots, TheBreak) {
 
 INSTANTIATE_TEST_SUITE_P(Palettes, Screenshots, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Dark" : "Light"); });
+
+// The frosted glass over a backdrop with a hard black and white edge: the pixels under
+// each glass control are the backdrop blurred here (Gaussian, sigma 12, edges
+// repeated) under the control's white fill, and so not flat: they ramp across the edge.
+std::vector<float> blurred(const QImage& image, int x0, int y0, int w, int h) {
+    constexpr double sigma = 12;
+    constexpr int reach = 36;
+    std::vector<double> kernel(2 * reach + 1);
+    double sum = 0;
+    for (int i = -reach; i <= reach; ++i) sum += kernel[size_t(i + reach)] = std::exp(-i * i / (2 * sigma * sigma));
+    for (double& k : kernel) k /= sum;
+    const auto grey = [&](int x, int y) {
+        x = std::clamp(x, 0, image.width() - 1);
+        y = std::clamp(y, 0, image.height() - 1);
+        return double(qGray(image.pixel(x, y)));
+    };
+    std::vector<float> out(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0;
+            for (int j = -reach; j <= reach; ++j) {
+                double row = 0;
+                for (int i = -reach; i <= reach; ++i) row += kernel[size_t(i + reach)] * grey(x0 + x + i, y0 + y + j);
+                v += kernel[size_t(j + reach)] * row;
+            }
+            out[size_t(y * w + x)] = float(v);
+        }
+    return out;
+}
+
+TEST(FrostedGlass, BlursWhatLiesBehindUnderItsFill) {
+    const QString backdrop = QStringLiteral(
+        "  Item { id: behind; anchors.fill: parent\n"
+        "    Rectangle { width: 400; height: 600; color: 'black' }\n"
+        "    Rectangle { x: 400; width: 400; height: 600; color: 'white' } }\n");
+    QImage plain;
+    {
+        Screen screen(QStringLiteral("import QtQuick\nItem {\n%1}\n").arg(backdrop));
+        screen.settle(200);
+        plain = screen.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    }
+    Screen screen(QStringLiteral("import QtQuick\nimport Tamrivel\nItem {\n%1"
+                                 "  GlassIconButton { objectName: 'disc'; x: 377; y: 80; backdrop: behind }\n"
+                                 "  SlideToConfirm { objectName: 'slide'; x: 280; y: 250; width: 240; label: '';"
+                                 " backdrop: behind }\n"
+                                 "  GlassButton { objectName: 'pill'; x: 280; y: 400; backdrop: behind } }\n")
+                      .arg(backdrop));
+    ASSERT_TRUE(screen.root());
+    ASSERT_TRUE(screen.pointer().moveTo({5, 595}));  // off the controls: no hover layer
+    screen.settle(300);
+    const QImage glass = screen.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    glass.save(artifactsDir() + QStringLiteral("/frosted_glass.png"));
+
+    struct Row {
+        const char* control;
+        int y;               // window row, through the control
+        int fromX, toX;      // window columns clear of the border, icon and knob
+        double fill;         // the control's white fill over the blur
+    } rows[] = {{"disc", 103, 385, 415, 0.12}, {"slide", 262, 345, 505, 0.10}, {"pill", 428, 300, 500, 0.12}};
+    for (const Row& r : rows) {
+        auto* control = screen.find<QQuickItem>(QString::fromLatin1(r.control));
+        ASSERT_TRUE(control) << r.control;
+        auto* frosted = control->findChild<QQuickItem*>("glassBackdrop");
+        ASSERT_TRUE(frosted) << r.control;
+        EXPECT_TRUE(frosted->property("blurring").toBool()) << r.control;
+        const auto expected = blurred(plain, r.fromX, r.y, r.toX - r.fromX + 1, 1);
+        int worst = 0, lowest = 255, highest = 0;
+        for (int x = r.fromX; x <= r.toX; ++x) {
+            const int want = qRound(expected[size_t(x - r.fromX)] * (1 - r.fill) + 255 * r.fill);
+            const int got = qGray(glass.pixel(x, r.y));
+            worst = std::max(worst, std::abs(got - want));
+            lowest = std::min(lowest, got);
+            highest = std::max(highest, got);
+        }
+        EXPECT_LE(worst, 6) << r.control;
+        EXPECT_GT(highest - lowest, 60) << r.control << ": the glass is flat";
+        // A sharp edge shows through clear glass; through frosted glass it is soft.
+        EXPECT_GT(qGray(glass.pixel(395, r.y)), 40) << r.control;
+        EXPECT_LT(qGray(glass.pixel(405, r.y)), 225) << r.control;
+    }
+}
 
 TEST(CountdownDigits, KeepTheirWidthFromSixtyMinutesDownToZero) {
     Screen screen(QStringLiteral("import Tamrivel\nFocusSessionView { width: 800; height: 600 }\n"));
