@@ -11,19 +11,23 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace tamrivel::test {
 
 namespace {
 
 // Counts the pointer events that reach a window, so a sender knows when Qt has them.
+// It watches the application's events: a filter on the window itself would come after
+// the filters that open popups put there, which may take the event.
 class DeliveryCounter : public QObject {
 public:
-    explicit DeliveryCounter(QObject* window) { window->installEventFilter(this); }
+    explicit DeliveryCounter(QObject* window) : m_window(window) { QCoreApplication::instance()->installEventFilter(this); }
     int presses = 0, releases = 0, moves = 0, wheels = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window) return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress: ++presses; break;
         case QEvent::MouseButtonRelease: ++releases; break;
@@ -33,12 +37,20 @@ protected:
         }
         return false;
     }
+
+private:
+    QObject* m_window;
 };
 
 }  // namespace
 
 std::optional<QPointF> visibleCentre(const QQuickItem* item) {
     if (!item || !item->window() || !item->isVisible()) return std::nullopt;
+    // Layouts and positioners place their children when they are polished (before the
+    // next frame): take the place the item will be drawn at.
+    std::vector<QQuickItem*> chain;
+    for (QQuickItem* up = const_cast<QQuickItem*>(item); up; up = up->parentItem()) chain.push_back(up);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ensurePolished();
     QRectF seen = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     seen &= QRectF(QPointF(0, 0), QSizeF(item->window()->size()));
     for (const QQuickItem* up = item; up; up = up->parentItem()) {
@@ -82,7 +94,13 @@ Pointer::Pointer(QQuickWindow* window) : m_window(window) {
 
 Pointer::~Pointer() {
     // A drag left pressed must not hold the X pointer for the next test.
-    if (m_pressedAt && m_window) release(*m_pressedAt);
+    if (!m_pressedAt) return;
+    if (m_window) {
+        release(*m_pressedAt);
+    } else if (m_x) {
+        xcb_test_fake_input(m_x->connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        free(xcb_get_input_focus_reply(m_x->connection, xcb_get_input_focus(m_x->connection), nullptr));
+    }
 }
 
 bool Pointer::fail(const QString& why) {
@@ -159,9 +177,9 @@ bool Pointer::send(int type, int detail, QPointF windowPos) {
 }
 
 bool Pointer::press(QPointF windowPos) {
-    if (!send(XCB_BUTTON_PRESS, 1, windowPos)) return false;
+    // Pressed from now on, also when Qt never hears of it: the release must follow.
     m_pressedAt = windowPos;
-    return true;
+    return send(XCB_BUTTON_PRESS, 1, windowPos);
 }
 
 bool Pointer::moveTo(QPointF windowPos) {
