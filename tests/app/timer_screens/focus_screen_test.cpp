@@ -5,17 +5,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/ui_infra/screen_test.h"
-#include "fake_focus_environment.h"
-#include "harness/test_env.h"
-#include "l10n/texts.h"
-#include "services/device/assets.h"
 #include "pages/timer/break_session_page_state.h"
 #include "pages/timer/focus_session_page_state.h"
 #include "pages/timer/focus_sound_settings_sheet_state.h"
-#include "platform/clock/manual_clock.h"
+#include "timer_screen_test.h"
 #include "utils/navigator.h"
-#include "utils/notice_host.h"
 
 using namespace tamrivel;
 using namespace tamrivel::focus;
@@ -24,56 +18,21 @@ using tamrivel::test::Screen;
 
 namespace {
 
-template <typename State>
-QCoro::Task<void> pushPage(QString type, State* state, QPointer<QQuickItem>* page) {
-    co_await Navigator::instance().push(type, state, PageTransition::None, page);
-}
-
-QCoro::Task<void> showSheet(QString type, FocusSoundSettingsSheetState* state, QPointer<QQuickItem>* sheet) {
-    co_await Navigator::instance().showSheet(type, state, sheet);
-}
-
-class SessionScreenTest : public ::testing::Test {
+class SessionScreenTest : public focus::test::TimerScreenTest {
 protected:
     void SetUp() override {
-        Clock::setInstance(&clock);
-        // The assets are copied into the build tree beside the program's place.
-        setAppAssetDir(tamrivel::test::buildDir() + QStringLiteral("/data/app_assets"));
-        FocusEnvironment::setInstance(&env);
-        Texts::instance().setLanguageSetting(QStringLiteral("en"));
-        NoticeHost::instance().clear();
-        screen = std::make_unique<Screen>(QStringLiteral("import Tamrivel\nNavigatorHost { anchors.fill: parent }\n"));
+        TimerScreenTest::SetUp();
+        load(QStringLiteral("import Tamrivel\nNavigatorHost { anchors.fill: parent }\n"));
     }
-    void TearDown() override {
-        screen.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        FocusEnvironment::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-        Texts::instance().setLanguageSetting(std::nullopt);
-    }
-
     QQuickItem* openFocus(FocusSessionParams p) {
-        pushPage(QStringLiteral("FocusSessionPage"), new FocusSessionPageState(p), &page);
-        screen->settle();
-        EXPECT_TRUE(page);
+        page = screen->pushPage(QStringLiteral("FocusSessionPage"), new FocusSessionPageState(p));
         return page;
     }
-    QQuickItem* item(const QString& name) const {
-        auto* i = screen->find<QQuickItem>(name);
-        EXPECT_TRUE(i) << name.toStdString();
-        return i;
-    }
-    QString text(const QString& name) const { return item(name)->property("text").toString(); }
-    bool shown(const QString& name) const { return item(name)->isVisible(); }
     void seconds(int s) {
         clock.advance(s * 1000LL);
         screen->settle();
     }
 
-    ManualClock clock;
-    FakeFocusEnvironment env;
-    std::unique_ptr<Screen> screen;
     QPointer<QQuickItem> page;
 };
 
@@ -187,8 +146,7 @@ TEST_F(SessionScreenTest, ACompletedSessionIsReplacedByTheBreakWhichReturnsBelow
 }
 
 TEST_F(SessionScreenTest, TheBreakCloseButtonClosesAtOnce) {
-    pushPage(QStringLiteral("BreakSessionPage"), new BreakSessionPageState(false, 5), &page);
-    screen->settle();
+    page = screen->pushPage(QStringLiteral("BreakSessionPage"), new BreakSessionPageState(false, 5));
     EXPECT_EQ(text("breakCountdown"), "05:00");
     EXPECT_TRUE(item("breakIllustration")->property("source").toUrl().toString().endsWith("short_break.svg"));
     screen->click(item("breakCloseButton"));
@@ -202,10 +160,9 @@ TEST_F(SessionScreenTest, TheBreakCloseButtonClosesAtOnce) {
 TEST_F(SessionScreenTest, TheSoundButtonShowsWhetherAnySoundIsOn) {
     openFocus(FocusSessionParams{});
     EXPECT_EQ(item("soundButton")->property("iconName").toString(), "volume_off");
-    screen->click(item("soundButton"));
-    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("noiseSwitch") != nullptr; }));
-    screen->settle(300);  // the sheet has come in
-    screen->click(item("noiseSwitch"));
+    click("soundButton");
+    waitShown("noiseSwitch");
+    click("noiseSwitch");
     EXPECT_EQ(item("soundButton")->property("iconName").toString(), "volume_up");
 }
 
@@ -223,9 +180,8 @@ class SoundSheetChoices : public SessionScreenTest, public ::testing::WithParamI
 TEST_P(SoundSheetChoices, ShowChipsOnlyForSwitchesThatAreOn) {
     const auto c = GetParam();
     Texts::instance().setLanguageSetting(QString::fromLatin1(c.language));
-    showSheet(QStringLiteral("FocusSoundSettingsSheet"),
-              new FocusSoundSettingsSheetState(SoundChoice{c.alertOn, c.alertSound, c.noiseOn, "Rain"}), &page);
-    screen->settle();
+    page = screen->showSheet(QStringLiteral("FocusSoundSettingsSheet"),
+                             new FocusSoundSettingsSheetState(SoundChoice{c.alertOn, c.alertSound, c.noiseOn, "Rain"}));
     EXPECT_EQ(shown("alertChips"), c.alertOn);
     EXPECT_EQ(shown("noiseChips"), c.noiseOn);
     const QStringList alerts{"Bell", "Chime", "Digital"};
@@ -252,10 +208,9 @@ TEST_F(SessionScreenTest, TheSoundSheetReportsEveryChangeAndPreviewsPicks) {
     // A stored name outside the table stays as it is.
     env.storedSound = SoundChoice{false, "Gong", false, "Rain"};
     openFocus(FocusSessionParams{});
-    screen->click(item("soundButton"));
-    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("alertSwitch") != nullptr; }));
-    screen->settle(300);  // the sheet has come in
-    screen->click(item("alertSwitch"));
+    click("soundButton");
+    waitShown("alertSwitch");
+    click("alertSwitch");
     ASSERT_EQ(env.soundSaves.size(), 1u);
     EXPECT_EQ(env.soundSaves.back(), (SoundChoice{true, "Gong", false, "Rain"}));
     for (const char* chip : {"chip_Bell", "chip_Chime", "chip_Digital"})

@@ -1,17 +1,11 @@
 // The keyboard alone: Tab and Shift+Tab move a visible focus through the sidebar and
 // the page's controls, Enter and Space activate, Escape closes a sheet, and Tab stays
 // inside an open sheet. Offscreen, with the shell as the app builds it.
-#include <QCoreApplication>
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
-#include "app/ui_infra/screen_test.h"
-#include "fake_focus_environment.h"
-#include "fake_timer_page_data.h"
-#include "harness/test_env.h"
-#include "l10n/texts.h"
 #include "pages/timer/focus_session_page_state.h"
-#include "platform/clock/manual_clock.h"
+#include "timer_screen_test.h"
 #include "utils/navigator.h"
 
 using namespace tamrivel;
@@ -20,23 +14,8 @@ using tamrivel::test::Screen;
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public focus::test::TimerScreenTest {
 protected:
-    void SetUp() override {
-        Clock::setInstance(&clock);
-        FocusEnvironment::setInstance(&env);
-        TimerPageData::setInstance(&data);
-        Texts::instance().setLanguageSetting(QStringLiteral("en"));
-    }
-    void TearDown() override {
-        screen.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        TimerPageData::setInstance(nullptr);
-        FocusEnvironment::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-        Texts::instance().setLanguageSetting(std::nullopt);
-    }
     QString focusedName() const {
         QQuickItem* item = screen->focused();
         // The control that holds the focus (the focused item may be a part of it).
@@ -55,16 +34,10 @@ protected:
         }
         return false;
     }
-
-    ManualClock clock;
-    focus::test::FakeFocusEnvironment env;
-    focus::test::FakeTimerPageData data;
-    std::unique_ptr<Screen> screen;
 };
 
 TEST_F(KeyboardTest, TheSidebarAndTheTimerPageWithTabAndEnter) {
-    screen = std::make_unique<Screen>(QStringLiteral("import Tamrivel\nNavigatorHost { AppShell { anchors.fill: parent } }\n"),
-                                      QSize(1100, 720));
+    load(QStringLiteral("import Tamrivel\nNavigatorHost { AppShell { anchors.fill: parent } }\n"), {1100, 720});
     ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("timerPill") != nullptr; }));
     auto* shell = screen->findObject("appShellState");
     ASSERT_TRUE(shell);
@@ -116,7 +89,7 @@ TEST_F(KeyboardTest, TheSidebarAndTheTimerPageWithTabAndEnter) {
 }
 
 TEST_F(KeyboardTest, TheFocusScreensControls) {
-    screen = std::make_unique<Screen>(QStringLiteral("import Tamrivel\nNavigatorHost {}\n"));
+    load(QStringLiteral("import Tamrivel\nNavigatorHost {}\n"));
     ASSERT_TRUE(screen->pushPage(QStringLiteral("FocusSessionPage"), new FocusSessionPageState(FocusSessionParams{})));
     auto* session = screen->findObject("focusSession");
     ASSERT_TRUE(session);

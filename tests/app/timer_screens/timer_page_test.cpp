@@ -4,13 +4,8 @@
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
-#include "app/ui_infra/screen_test.h"
-#include "fake_timer_page_data.h"
-#include "harness/test_env.h"
-#include "l10n/texts.h"
-#include "services/device/assets.h"
 #include "pages/timer/timer_page_state.h"
-#include "platform/clock/manual_clock.h"
+#include "timer_screen_test.h"
 #include "utils/navigator.h"
 
 #include <QColor>
@@ -26,49 +21,20 @@ namespace {
 // 2026-03-10 23:59:58 in Berlin (UTC+1).
 constexpr qint64 kBeforeMidnight = 1'773'183'598'000;
 
-class TimerPageTest : public ::testing::Test {
+class TimerPageTest : public focus::test::TimerScreenTest {
 protected:
     void SetUp() override {
-        Clock::setInstance(&clock);
-        // The assets are copied into the build tree beside the program's place.
-        setAppAssetDir(tamrivel::test::buildDir() + QStringLiteral("/data/app_assets"));
-        TimerPageData::setInstance(&data);
-        Texts::instance().setLanguageSetting(QStringLiteral("en"));
-    }
-    void TearDown() override {
-        screen.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        TimerPageData::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-        Texts::instance().setLanguageSetting(std::nullopt);
-    }
-    void load(const QString& qml) {
-        screen = std::make_unique<Screen>(qml);
-        screen->settle();
-    }
-    QQuickItem* item(const QString& name) const {
-        auto* i = screen->find<QQuickItem>(name);
-        EXPECT_TRUE(i) << name.toStdString();
-        return i;
-    }
-    QString text(const QString& name) const {
-        auto* i = item(name);
-        return i ? i->property("text").toString() : QString();
+        TimerScreenTest::SetUp();
+        clock.jumpWall(kBeforeMidnight - clock.nowMs());
     }
     // The timer page in the navigator's host, and its settings sheet opened from the pill.
     void openSheet() {
         load(QStringLiteral("import Tamrivel\nNavigatorHost { width: 800; height: 600\n"
                             "  TimerPage { anchors.fill: parent } }\n"));
         ASSERT_TRUE(screen->waitFor([&] { return text("workDisplay").size() == 5; }));
-        screen->click(item("timerPill"));
-        ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("timerSettingsSheet") != nullptr; }));
-        screen->settle(300);  // the sheet has come in
+        click(QStringLiteral("timerPill"));
+        waitShown(QStringLiteral("timerSettingsSheet"));
     }
-
-    ManualClock clock{kBeforeMidnight};
-    FakeTimerPageData data;
-    std::unique_ptr<Screen> screen;
 };
 
 struct ClampCase {

@@ -84,6 +84,17 @@ protected:
                 << ", the surface is " << scheme().surface().name().toStdString();
     }
 
+    // The open sheet's panel is the surface, and the control's part named `part` is in
+    // the primary colour at `at`.
+    void expectThemedSheet(Screen& screen, const QImage& image, const char* part, QPointF at) {
+        auto* panel = screen.find<QQuickItem>("sheetPanel");
+        ASSERT_TRUE(panel);
+        expectSurfaceAt(image, {panel->mapToScene(QPointF(8, panel->height() - 8)).toPoint()}, "sheet");
+        auto* control = screen.find<QQuickItem>(QString::fromLatin1(part));
+        ASSERT_TRUE(control) << part;
+        EXPECT_LE(distance(image.pixelColor(control->mapToScene(at).toPoint()), scheme().primary()), 2) << part;
+    }
+
     focus::test::FakeFocusEnvironment env;
     focus::test::FakeTimerPageData data;
 };
@@ -135,14 +146,7 @@ TEST_P(Screenshots, TheTimerSettingsSheet) {
     ASSERT_TRUE(screen.click(screen.find<QQuickItem>("timerPill")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.findObject("timerSettingsSheet") != nullptr; }));
     screen.settle(400);
-    const QImage image = shoot(screen, QStringLiteral("timer_settings_sheet"));
-    auto* panel = screen.find<QQuickItem>("sheetPanel");
-    ASSERT_TRUE(panel);
-    const QPoint inside = panel->mapToScene(QPointF(8, panel->height() - 8)).toPoint();
-    expectSurfaceAt(image, {inside}, "sheet");
-    auto* handle = screen.find<QQuickItem>("sliderHandle");
-    ASSERT_TRUE(handle);
-    EXPECT_LE(distance(image.pixelColor(handle->mapToScene(QPointF(10, 10)).toPoint()), scheme().primary()), 2);
+    expectThemedSheet(screen, shoot(screen, QStringLiteral("timer_settings_sheet")), "sliderHandle", {10, 10});
 }
 
 TEST_P(Screenshots, TheFocusScreenItsSoundSheetAndTheBreak) {
@@ -155,13 +159,7 @@ TEST_P(Screenshots, TheFocusScreenItsSoundSheetAndTheBreak) {
     ASSERT_TRUE(screen.click(screen.find<QQuickItem>("soundButton")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.findObject("focusSoundSettingsSheet") != nullptr; }));
     screen.settle(400);
-    const QImage image = shoot(screen, QStringLiteral("sound_sheet"));
-    auto* panel = screen.find<QQuickItem>("sheetPanel");
-    ASSERT_TRUE(panel);
-    expectSurfaceAt(image, {panel->mapToScene(QPointF(8, panel->height() - 8)).toPoint()}, "sound sheet");
-    auto* track = screen.find<QQuickItem>("switchTrack");
-    ASSERT_TRUE(track);
-    EXPECT_LE(distance(image.pixelColor(track->mapToScene(QPointF(8, 16)).toPoint()), scheme().primary()), 2);
+    expectThemedSheet(screen, shoot(screen, QStringLiteral("sound_sheet")), "switchTrack", {8, 16});
 }
 
 TEST_P(Screenshots, TheBreak) {

@@ -1,19 +1,11 @@
 // Every interactive control of the shell and the timer screens, clicked or dragged at
 // its visible centre with the pointer through the X server (XTest), as a person's mouse
 // does, in a real window under Xvfb: each does what it does.
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
-#include "app/ui_infra/screen_test.h"
-#include "fake_focus_environment.h"
-#include "fake_timer_page_data.h"
-#include "harness/test_env.h"
-#include "l10n/texts.h"
-#include "pages/timer/break_session_page_state.h"
 #include "pages/timer/focus_session_page_state.h"
-#include "platform/clock/manual_clock.h"
+#include "timer_screen_test.h"
 #include "utils/navigator.h"
 
 using namespace tamrivel;
@@ -23,43 +15,16 @@ using tamrivel::test::Screen;
 
 namespace {
 
-class PointerTest : public ::testing::Test {
+class PointerTest : public focus::test::TimerScreenTest {
 protected:
     void SetUp() override {
-        Clock::setInstance(&clock);
-        FocusEnvironment::setInstance(&env);
-        TimerPageData::setInstance(&data);
-        Texts::instance().setLanguageSetting(QStringLiteral("en"));
+        TimerScreenTest::SetUp();
         data.gardensList = {FakeTimerPageData::garden("d", "stored", true),
                             FakeTimerPageData::garden("c", "Side project", false, "code", 0xFF2E7D32)};
     }
-    void TearDown() override {
-        screen.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        TimerPageData::setInstance(nullptr);
-        FocusEnvironment::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-        Texts::instance().setLanguageSetting(std::nullopt);
-    }
     void open(const QString& qml, QSize size = {1100, 760}) {
-        screen = std::make_unique<Screen>(qml, size);
+        load(qml, size);
         ASSERT_TRUE(screen->pointer().throughXServer()) << screen->pointer().lastError().toStdString();
-    }
-    QQuickItem* item(const QString& name) const {
-        auto* i = screen->find<QQuickItem>(name);
-        EXPECT_TRUE(i) << name.toStdString();
-        return i;
-    }
-    // Clicks the named control at its visible centre.
-    void click(const QString& name) { ASSERT_TRUE(screen->click(item(name))) << name.toStdString(); }
-    // Waits for the named item to appear and for what opened it to come in.
-    void waitShown(const QString& name) {
-        ASSERT_TRUE(screen->waitFor([&] {
-            auto* i = screen->find<QQuickItem>(name);
-            return i && tamrivel::test::visibleCentre(i).has_value();
-        })) << name.toStdString();
-        screen->settle(350);
     }
     // Taps the scrim above a sheet: it closes.
     void tapOutsideTheSheet() {
@@ -67,11 +32,6 @@ protected:
         ASSERT_TRUE(screen->pointer().release({20, 20}));
         screen->settle();
     }
-
-    ManualClock clock;
-    focus::test::FakeFocusEnvironment env;
-    FakeTimerPageData data;
-    std::unique_ptr<Screen> screen;
 };
 
 TEST_F(PointerTest, EachSidebarTabSelectsItsPage) {
