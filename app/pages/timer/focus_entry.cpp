@@ -12,20 +12,24 @@ namespace {
 QString focusPageType() { return QStringLiteral("FocusSessionPage"); }
 }  // namespace
 
+QCoro::Task<void> openFocusSessionPage(FocusSessionParams params, PageTransition transition) {
+    co_await Navigator::instance().push(focusPageType(), new FocusSessionPageState(std::move(params)), transition);
+}
+
 QCoro::Task<void> startFocusSession(QPointer<QObject> context, std::optional<QString> flowerId,
                                     std::optional<QString> gardenId) {
     const auto stored = co_await TimerPageData::instance().loadSettings();
     if (!context) co_return;
     const auto params =
         FocusSessionParams::newSession(settings::TimerIntervals::fromSettings(stored), flowerId, gardenId);
-    co_await Navigator::instance().push(focusPageType(), new FocusSessionPageState(params));
+    co_await openFocusSessionPage(params);
 }
 
 QCoro::Task<void> resumeFocusSession(QPointer<QObject> context, ActiveFocusSession session) {
     const auto stored = co_await TimerPageData::instance().loadSettings();
     if (!context) co_return;
     const auto params = FocusSessionParams::reopened(session, settings::TimerIntervals::fromSettings(stored));
-    co_await Navigator::instance().push(focusPageType(), new FocusSessionPageState(params));
+    co_await openFocusSessionPage(params);
 }
 
 }  // namespace tamrivel::focus

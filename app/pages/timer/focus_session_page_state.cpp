@@ -51,10 +51,12 @@ void FocusSessionPageState::startBreak() { m_session->startBreak(); }
 void FocusSessionPageState::exitSession() { m_session->exitSession(); }
 
 namespace {
-QCoro::Task<void> showSoundSheet(QPointer<FocusSessionPageState> self, FocusSoundSettingsSheetState* sheet,
-                                 bool* sheetOpen) {
+// The sheet's type comes in from outside: GCC 12 miscompiles string literals inside
+// coroutine bodies.
+QCoro::Task<void> showSoundSheet(QPointer<FocusSessionPageState> self, QString type,
+                                 FocusSoundSettingsSheetState* sheet, bool* sheetOpen) {
     *sheetOpen = true;
-    co_await Navigator::instance().showSheet(QStringLiteral("FocusSoundSettingsSheet"), sheet);
+    co_await Navigator::instance().showSheet(type, sheet);
     if (self) *sheetOpen = false;
 }
 }  // namespace
@@ -64,7 +66,8 @@ void FocusSessionPageState::openSoundSettings() {
     auto* sheet = new FocusSoundSettingsSheetState(m_session->soundChoice());
     connect(sheet, &FocusSoundSettingsSheetState::reported, m_session.get(),
             &focus::RunningFocusSession::applySoundChoice);
-    detached(showSoundSheet(QPointer<FocusSessionPageState>(this), sheet, &m_sheetOpen),
+    detached(showSoundSheet(QPointer<FocusSessionPageState>(this), QStringLiteral("FocusSoundSettingsSheet"), sheet,
+                            &m_sheetOpen),
              QStringLiteral("The sound settings"));
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "l10n/texts.h"
-#include "pages/timer/focus_session_page_state.h"
+#include "pages/timer/focus_entry.h"
 #include "pages/timer/timer_settings_sheet_state.h"
 #include "services/device/assets.h"
 #include "services/focus/timer_page_data.h"
@@ -21,7 +21,6 @@ using focus::TimerPageData;
 namespace {
 // Outside the coroutines: GCC 12 miscompiles string literals inside coroutine bodies.
 QString settingsSheetType() { return QStringLiteral("TimerSettingsSheet"); }
-QString focusPageType() { return QStringLiteral("FocusSessionPage"); }
 }  // namespace
 
 TimerPageState::TimerPageState(QObject* parent)
@@ -131,7 +130,7 @@ QCoro::Task<void> TimerPageState::openFocusSession() {
     p.autoBreak = m_autoBreak;
     p.gardenId = activeGardenId();
     try {
-        co_await Navigator::instance().push(focusPageType(), new FocusSessionPageState(p), PageTransition::Rise);
+        co_await focus::openFocusSessionPage(p, PageTransition::Rise);
     } catch (...) {
         if (self) self->m_opening = false;
         throw;
