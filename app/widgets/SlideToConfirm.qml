@@ -56,7 +56,7 @@ Item {
             anchors.margins: track.border.width
             z: -1
             backdrop: root.backdrop
-            radius: track.radius
+            radius: track.radius - track.border.width
         }
 
         Text {

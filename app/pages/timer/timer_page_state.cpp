@@ -51,8 +51,10 @@ void TimerPageState::componentComplete() {
     auto& data = TimerPageData::instance();
     connect(&data, &TimerPageData::settingsChanged, this,
             [this] { detached(load(), QStringLiteral("Loading the timer settings")); });
-    connect(&data, &TimerPageData::gardensChanged, this,
-            [this] { detached(loadDaily(), QStringLiteral("Loading today's figures")); });
+    connect(&data, &TimerPageData::gardensChanged, this, [this] {
+        detached(loadDaily(), QStringLiteral("Loading today's figures"));
+        detached(reloadGardens(), QStringLiteral("Loading the gardens"));
+    });
     connect(&data, &TimerPageData::dailyGoalChanged, this, &TimerPageState::publish);
     connect(&Texts::instance(), &Texts::languageChanged, this, &TimerPageState::publish);
     detached(load(), QStringLiteral("Loading the timer settings"));
@@ -71,6 +73,15 @@ QCoro::Task<void> TimerPageState::load() {
     m_autoBreak = settings::parseFlag(settings::value(stored, settings::kAutoBreak));
     m_activeGarden =
         focus::findActiveGarden(m_gardens, settings::parseActiveGardenId(settings::value(stored, settings::kActiveGardenId)));
+    publish();
+}
+
+QCoro::Task<void> TimerPageState::reloadGardens() {
+    QPointer<TimerPageState> self(this);
+    const auto gardens = co_await TimerPageData::instance().allGardens();
+    if (!self) co_return;
+    m_gardens = gardens;
+    m_activeGarden = focus::findActiveGarden(m_gardens, activeGardenId());
     publish();
 }
 

@@ -2,7 +2,9 @@
 
 // The timer tab: the stored intervals (clamped to their ranges), the active garden,
 // today's figures with their roll-over one second after local midnight, the settings
-// sheet (whose choices it stores) and the start button.
+// sheet (whose choices it stores) and the start button. A change of the gardens
+// reloads today's figures and the gardens, so a deleted active garden gives way to the
+// default one before a session is credited to it.
 
 #include <QList>
 #include <QObject>
@@ -69,6 +71,7 @@ public:
     // Runs when the loads have settled (tests).
     QCoro::Task<void> load();
     QCoro::Task<void> loadDaily();
+    QCoro::Task<void> reloadGardens();
 
 signals:
     void valuesChanged();

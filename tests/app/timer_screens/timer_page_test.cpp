@@ -188,6 +188,10 @@ TEST_F(TimerPageTest, TheActiveGardenFallsBackToTheDefaultThenTheFirst) {
     emit data.settingsChanged();
     screen->settle();
     EXPECT_EQ(text("gardenLabel"), "Reading");
+    // The active garden deleted: the pill falls back to the default garden at once.
+    data.gardensList.removeFirst();
+    emit data.gardensChanged();
+    EXPECT_TRUE(screen->waitFor([&] { return text("gardenLabel") == "My Garden"; }));
 }
 
 struct CardCase {
