@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui_infra/screen_test.h"
+#include "models/garden_icons.h"
 #include "theme/theme.h"
 
 using namespace tamrivel;
@@ -55,6 +56,19 @@ TEST(AppIcon, EveryIconTheScreensNameExists) {
         EXPECT_TRUE(icon->property("valid").toBool()) << n;
     }
     EXPECT_FALSE(screen.find<QQuickItem>("missing")->property("valid").toBool());
+}
+
+TEST(AppIcon, EveryGardenIconExists) {
+    QStringList keys = GardenIcons::iconKeys();
+    keys << QString::fromLatin1(GardenIcons::kDefaultKey);
+    QString qml = "import QtQuick\nimport Tamrivel\nRow {\n";
+    for (const QString& key : keys) qml += QString("AppIcon { objectName: '%1'; name: '%1' }\n").arg(key);
+    test::Screen screen(qml + "}");
+    for (const QString& key : keys) {
+        auto* icon = screen.find<QQuickItem>(key);
+        ASSERT_TRUE(icon) << key.toStdString();
+        EXPECT_TRUE(icon->property("valid").toBool()) << key.toStdString();
+    }
 }
 
 TEST(MibbetAvatar, SwitchesLookWithThePaletteAndKeepsItsSize) {
