@@ -8,7 +8,6 @@
 
 using namespace tamrivel;
 using host::Brightness;
-using settings::ThemeMode;
 
 namespace {
 

@@ -38,10 +38,10 @@ protected:
         data.gardensList = {focus::test::FakeTimerPageData::garden("g", "Garden", true)};
         data.dropsByDay[QDate::currentDate()] = 2;
         data.streakDays = 4;
-        Theme::instance().setMode(GetParam() ? settings::ThemeMode::Dark : settings::ThemeMode::Light);
+        Theme::instance().setMode(GetParam() ? ThemeMode::Dark : ThemeMode::Light);
     }
     void TearDown() override {
-        Theme::instance().setMode(settings::ThemeMode::System);
+        Theme::instance().setMode(ThemeMode::System);
         TimerPageData::setInstance(nullptr);
         FocusEnvironment::setInstance(nullptr);
     }
