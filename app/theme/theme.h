@@ -12,9 +12,9 @@
 #include <QString>
 
 #include "host_api/host.h"
-#include "services/settings/settings_values.h"
 #include "theme/color_scheme.h"
 #include "theme/fixed_colors.h"
+#include "theme/theme_mode.h"
 #include "theme/typography.h"
 
 namespace tamrivel {
@@ -34,8 +34,8 @@ public:
     static Theme& instance();
 
     bool isDark() const;
-    settings::ThemeMode mode() const { return m_mode; }
-    QString modeText() const { return settings::themeModeText(m_mode); }
+    ThemeMode mode() const { return m_mode; }
+    QString modeText() const { return themeModeText(m_mode); }
     host::Brightness platformBrightness() const { return m_platform; }
     ColorScheme* colors() const;
     FixedColors* fixed() const;
@@ -45,7 +45,7 @@ public:
     QString cjkFontFamily() const { return QString::fromLatin1(kCjkFontFamily); }
 
     // From the theme-mode setting (the app's root calls it on start and on change).
-    void setMode(settings::ThemeMode mode);
+    void setMode(ThemeMode mode);
     // The platform's brightness: from the host (attachHost) or set by tests.
     void setPlatformBrightness(host::Brightness brightness);
     // Reads the host's brightness now and follows its changes.
@@ -59,9 +59,9 @@ signals:
 
 private:
     Theme() = default;
-    void update(settings::ThemeMode mode, host::Brightness brightness);
+    void update(ThemeMode mode, host::Brightness brightness);
 
-    settings::ThemeMode m_mode = settings::ThemeMode::System;
+    ThemeMode m_mode = ThemeMode::System;
     host::Brightness m_platform = host::Brightness::Light;
 };
 

@@ -13,7 +13,6 @@
 
 using namespace tamrivel;
 using host::Brightness;
-using settings::ThemeMode;
 
 namespace {
 

@@ -31,13 +31,11 @@ protected:
         TimerPageData::setInstance(&data);
         prefs = desktop::Preferences::load(dataDir.root() + QStringLiteral("/preferences.json"));
         ActiveFocusStore::instance().setPreferencesProvider([this]() -> desktop::Preferences& { return *prefs; });
-        ActiveFocusStore::instance().setClock([this] { return clock.now(); });
     }
     void TearDown() override {
         screen.reset();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        ActiveFocusStore::instance().setClock([] { return QDateTime::currentDateTime(); });
         TimerPageData::setInstance(nullptr);
         FocusEnvironment::setInstance(nullptr);
         Clock::setInstance(nullptr);

@@ -72,7 +72,7 @@ TEST(AppIcon, EveryGardenIconExists) {
 }
 
 TEST(MibbetAvatar, SwitchesLookWithThePaletteAndKeepsItsSize) {
-    Theme::instance().setMode(settings::ThemeMode::Light);
+    Theme::instance().setMode(ThemeMode::Light);
     test::Screen screen(QStringLiteral("import QtQuick\nimport Tamrivel\nItem { MibbetAvatar { objectName: 'avatar'; size: 88 } }"));
     auto* avatar = screen.find<QQuickItem>("avatar");
     ASSERT_TRUE(avatar);
@@ -85,13 +85,13 @@ TEST(MibbetAvatar, SwitchesLookWithThePaletteAndKeepsItsSize) {
     EXPECT_EQ(avatar->property("gradientEnd").value<QColor>().rgba(), 0xFFEFE3C4u);
     EXPECT_TRUE(screen.find<QQuickItem>("avatarShadow"));
 
-    Theme::instance().setMode(settings::ThemeMode::Dark);
+    Theme::instance().setMode(ThemeMode::Dark);
     screen.settle();
     EXPECT_EQ(avatar->property("gradientStart").value<QColor>().rgba(), 0xFFF7EDD6u);
     EXPECT_EQ(avatar->property("gradientEnd").value<QColor>().rgba(), 0xFFDDCBA0u);
     EXPECT_FALSE(screen.find<QQuickItem>("avatarShadow"));  // light palette only
     EXPECT_EQ(avatar->width(), 88);
-    Theme::instance().setMode(settings::ThemeMode::System);
+    Theme::instance().setMode(ThemeMode::System);
 }
 
 }  // namespace

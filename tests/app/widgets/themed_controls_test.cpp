@@ -36,7 +36,7 @@ QColor roleColor(const char* role, bool dark) {
 class ThemedControls : public ::testing::TestWithParam<std::tuple<ControlCase, bool>> {
 protected:
     void SetUp() override {
-        Theme::instance().setMode(settings::ThemeMode::System);
+        Theme::instance().setMode(ThemeMode::System);
         Theme::instance().setPlatformBrightness(std::get<1>(GetParam()) ? host::Brightness::Dark
                                                                          : host::Brightness::Light);
     }
@@ -125,7 +125,7 @@ protected:
 
 TEST_P(StockControls, TakeTheMaterialStyleInTheThemesColours) {
     const bool dark = GetParam();
-    Theme::instance().setMode(settings::ThemeMode::System);
+    Theme::instance().setMode(ThemeMode::System);
     Theme::instance().setPlatformBrightness(dark ? host::Brightness::Dark : host::Brightness::Light);
     test::Screen screen(QStringLiteral(
         "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\nimport Tamrivel\n"

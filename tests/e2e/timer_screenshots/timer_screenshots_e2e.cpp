@@ -52,7 +52,7 @@ protected:
                                                                    0xFF1565C0)};
         data.dropsByDay[QDate::currentDate()] = 2;
         data.streakDays = 4;
-        Theme::instance().setMode(settings::ThemeMode::System);
+        Theme::instance().setMode(ThemeMode::System);
         Theme::instance().setPlatformBrightness(dark() ? host::Brightness::Dark : host::Brightness::Light);
     }
     void TearDown() override {
