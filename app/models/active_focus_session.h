@@ -5,12 +5,14 @@
 
 #include <optional>
 
+#include "models/focus_defaults.h"
+
 namespace tamrivel {
 
 // The running focus session as saved so that it survives a quit or a crash.
 struct ActiveFocusSession {
     QDateTime startedAt;
-    int workMinutes = 25;
+    int workMinutes = kDefaultWorkMinutes;
     std::optional<QString> gardenId;
     std::optional<QString> flowerId;
     int pausedSeconds = 0;              // pauses that have ended

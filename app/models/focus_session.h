@@ -6,12 +6,14 @@
 
 #include <optional>
 
+#include "models/focus_defaults.h"
+
 namespace tamrivel {
 
 // A recorded session as the screens read it back from "focus_sessions". Whether it
 // was completed is known from the query that fetched it.
 struct FocusSession {
-    static constexpr int kDefaultDurationMinutes = 25;
+    static constexpr int kDefaultDurationMinutes = kDefaultWorkMinutes;
 
     std::optional<QString> id;
     std::optional<QString> gardenId;

@@ -53,13 +53,16 @@ Garden Garden::copyWith(int flowerCount) const {
 }
 
 QString Garden::displayName(bool chineseUi) const {
-    if (!isDefault) return name;
+    return isDefault ? defaultName(chineseUi) : name;
+}
+
+QString Garden::defaultName(bool chineseUi) {
     return chineseUi ? QStringLiteral("万花园") : QStringLiteral("My Garden");
 }
 
 Garden Garden::defaultTemplate() {
     Garden g;
-    g.name = QStringLiteral("万花园");
+    g.name = defaultName(true);  // stored in its Chinese form, whatever the language
     g.isDefault = true;
     return g;
 }

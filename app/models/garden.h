@@ -41,6 +41,8 @@ struct Garden {
     // The name on screen: the default garden is "My Garden" / "万花园" whatever name
     // it has stored (another device may have changed it).
     QString displayName(bool chineseUi) const;
+    // The default garden's name in the UI's language: "My Garden" / "万花园".
+    static QString defaultName(bool chineseUi);
 
     // What the repository stores for a user who has no default garden yet.
     static Garden defaultTemplate();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/clock/clock.h"
+
 namespace tamrivel {
 
 QVariantMap toVariantMap(const RowValues& values) {
@@ -160,7 +162,7 @@ qint64 msFromTime(const QDateTime& time) {
 }
 
 qint64 nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
+    return Clock::instance().nowMs();
 }
 
 }  // namespace row

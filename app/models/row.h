@@ -58,7 +58,7 @@ QDateTime requiredTime(const QVariantMap& row, const QString& column, const char
 QDateTime localFromMs(qint64 ms);
 qint64 msFromTime(const QDateTime& time);
 
-// The current time in epoch milliseconds, used when a new row gets its creation time.
+// The app Clock's time in epoch milliseconds, used when a new row gets its creation time.
 qint64 nowMs();
 
 }  // namespace row

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/clock/clock.h"
 #include "platform/desktop/preferences.h"
 #include "services/app_environment.h"
 #include "services/garden_repository.h"
@@ -21,7 +22,6 @@ using desktop::PreferencesError;
 // The start whose completion "focusCount" has already been raised for.
 constexpr const char* kCountedStart = "active_focus_counted_start";
 
-constexpr int kDefaultWorkMinutes = 25;
 // Longer than any focus length the app offers; a larger stored value is damage.
 constexpr int kMaxWorkMinutes = 24 * 60;
 
@@ -91,12 +91,7 @@ ActiveFocusStore& ActiveFocusStore::instance() {
 }
 
 ActiveFocusStore::ActiveFocusStore()
-    : m_clock([] { return QDateTime::currentDateTime(); }),
-      m_prefs([]() -> Preferences& { return AppEnvironment::instance().preferences(); }) {}
-
-void ActiveFocusStore::setClock(Clock clock) {
-    m_clock = std::move(clock);
-}
+    : m_prefs([]() -> Preferences& { return AppEnvironment::instance().preferences(); }) {}
 
 void ActiveFocusStore::setPreferencesProvider(PreferencesProvider provider) {
     m_prefs = std::move(provider);
@@ -146,7 +141,7 @@ std::optional<ActiveFocusSession> ActiveFocusStore::load() const {
     s.startedAt = QDateTime::fromMSecsSinceEpoch(*started);
     const std::optional<qint64> work = readInt(p, prefs::kActiveFocusWorkMinutes);
     s.workMinutes = (work && *work >= 1 && *work <= kMaxWorkMinutes) ? static_cast<int>(*work)
-                                                                     : kDefaultWorkMinutes;
+                                                                     : settings::kDefaultWorkMinutes;
     const std::optional<qint64> paused = readInt(p, prefs::kActiveFocusPausedSeconds);
     s.pausedSeconds = (paused && *paused > 0 && *paused <= std::numeric_limits<int>::max())
                           ? static_cast<int>(*paused)
@@ -182,7 +177,7 @@ QCoro::Task<std::optional<ActiveFocusSession>> ActiveFocusStore::reconcile() {
     if (!saved) {
         co_return std::nullopt;
     }
-    const QDateTime now = m_clock();
+    const QDateTime now = Clock::instance().now();
     ActiveFocusSession s = *saved;
 
     // A start or a pause in the future (the clock was set back, or the record is
@@ -211,13 +206,10 @@ QCoro::Task<std::optional<ActiveFocusSession>> ActiveFocusStore::reconcile() {
             }
             co_return s;
         }
-        auto call1 = repo.hasSessionStartedAt(s.startedAt);
         // Recorded already (a crash after recording, before clearing): only clear.
-        if (!co_await std::move(call1)) {
+        if (!co_await repo.hasSessionStartedAt(s.startedAt)) {
             raiseFocusCountFor(s.startedAt);
-            auto call2 = repo.recordSession(s.expectedEnd(), s.workMinutes, s.flowerId, s.gardenId,
-                                        s.startedAt);
-            co_await std::move(call2);
+            co_await repo.recordSession(s.expectedEnd(), s.workMinutes, s.flowerId, s.gardenId, s.startedAt);
             if (m_afterRecord) {
                 m_afterRecord();
             }
@@ -232,10 +224,8 @@ QCoro::Task<std::optional<ActiveFocusSession>> ActiveFocusStore::reconcile() {
         }
         co_return s;
     }
-    auto call3 = repo.hasSessionStartedAt(s.startedAt);
-    if (!co_await std::move(call3)) {
-        auto call4 = repo.recordAbortedSession(s.flowerId, s.gardenId, s.startedAt);
-        co_await std::move(call4);
+    if (!co_await repo.hasSessionStartedAt(s.startedAt)) {
+        co_await repo.recordAbortedSession(s.flowerId, s.gardenId, s.startedAt);
         if (m_afterRecord) {
             m_afterRecord();
         }

@@ -29,7 +29,6 @@ class Preferences;
 
 class ActiveFocusStore {
 public:
-    using Clock = std::function<QDateTime()>;
     using PreferencesProvider = std::function<desktop::Preferences&()>;
 
     // How long a pause may last before the session counts as given up.
@@ -46,7 +45,8 @@ public:
     // A missing or unreadable field takes its default.
     std::optional<ActiveFocusSession> load() const;
 
-    // Start-up: the session to reopen, or none. A session that ran past its end is
+    // Start-up: the session to reopen, or none, judged at the app Clock's now. A
+    // session that ran past its end is
     // recorded as completed at its expected end and counted; one paused for two
     // minutes or more is recorded as interrupted. Errors reach the caller; the saved
     // record then stays for the next start.
@@ -59,7 +59,6 @@ public:
     // retry after a failure or a crash), it raises nothing and returns the count.
     qint64 raiseFocusCountFor(const QDateTime& startedAt);
 
-    void setClock(Clock clock);
     void setPreferencesProvider(PreferencesProvider provider);
     // Runs right after a session has been recorded and before the record is cleared.
     // Tests use it to stop the process at the worst moment.
@@ -69,7 +68,6 @@ private:
     ActiveFocusStore();
     desktop::Preferences& prefs() const;
 
-    Clock m_clock;
     PreferencesProvider m_prefs;
     std::function<void()> m_afterRecord;
 };

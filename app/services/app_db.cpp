@@ -98,31 +98,23 @@ namespace {
 
 using Connection = AppDbExecutorBase::Connection;
 
-// Tasks are kept in named locals: GCC 12 mishandles temporaries in co_await expressions.
 QCoro::Task<DbRows> runQuery(Connection connection, SqlStatement statement) {
-    DbRows rows;
     if (std::holds_alternative<std::shared_ptr<SyncDatabase>>(connection)) {
-        auto task = std::get<std::shared_ptr<SyncDatabase>>(connection)->getAll(statement.sql, statement.args);
-        rows = co_await std::move(task);
-    } else {
-        auto task = std::get<WriteContext>(connection).getAll(statement.sql, statement.args);
-        rows = co_await std::move(task);
+        co_return co_await std::get<std::shared_ptr<SyncDatabase>>(connection)->getAll(statement.sql, statement.args);
     }
-    co_return rows;
+    co_return co_await std::get<WriteContext>(connection).getAll(statement.sql, statement.args);
 }
 
-QCoro::Task<void> runWrite(Connection connection, SqlStatement statement) {
+QCoro::Task<syncdb::ExecResult> runWrite(Connection connection, SqlStatement statement) {
     if (std::holds_alternative<std::shared_ptr<SyncDatabase>>(connection)) {
-        auto task = std::get<std::shared_ptr<SyncDatabase>>(connection)->execute(statement.sql, statement.args);
-        co_await std::move(task);
-    } else {
-        auto task = std::get<WriteContext>(connection).execute(statement.sql, statement.args);
-        co_await std::move(task);
+        co_return co_await std::get<std::shared_ptr<SyncDatabase>>(connection)->execute(statement.sql, statement.args);
     }
+    co_return co_await std::get<WriteContext>(connection).execute(statement.sql, statement.args);
 }
 
-int countOf(const DbRows& rows) {
-    return int(firstIntValue(rows).value_or(0));
+// Rows the statement matched (SQLite's own count, triggers not included).
+int changesOf(const syncdb::ExecResult& result) {
+    return static_cast<int>(result.changes);
 }
 
 }  // namespace
@@ -132,51 +124,41 @@ int countOf(const DbRows& rows) {
 QCoro::Task<DbRows> AppDbExecutorBase::rawQuery(QString sql, QVariantList arguments) const {
     Connection connection = m_connection;
     SqlStatement statement{std::move(sql), std::move(arguments)};
-    auto task = runQuery(std::move(connection), std::move(statement));
-    DbRows rows = co_await std::move(task);
-    co_return rows;
+    co_return co_await runQuery(std::move(connection), std::move(statement));
 }
 
 QCoro::Task<DbRows> AppDbExecutorBase::query(QString table, QueryOptions options) const {
     Connection connection = m_connection;
-    auto task = runQuery(std::move(connection), sql::select(table, options));
-    DbRows rows = co_await std::move(task);
-    co_return rows;
+    SqlStatement statement = sql::select(table, options);
+    co_return co_await runQuery(std::move(connection), std::move(statement));
 }
 
 QCoro::Task<void> AppDbExecutorBase::insert(QString table, RowValues values) const {
     Connection connection = m_connection;
     std::optional<SqlStatement> statement = sql::insert(table, values);
     if (!statement) co_return;
-    auto task = runWrite(std::move(connection), std::move(*statement));
-    co_await std::move(task);
+    co_await runWrite(std::move(connection), std::move(*statement));
 }
 
 QCoro::Task<int> AppDbExecutorBase::update(QString table, RowValues values, QString where,
                                            QVariantList whereArgs) const {
     Connection connection = m_connection;
     SqlStatement statement = sql::update(table, values, where, whereArgs);
-    auto counting = runQuery(connection, sql::count(table, where, whereArgs));
-    const DbRows counted = co_await std::move(counting);
-    auto writing = runWrite(std::move(connection), std::move(statement));
-    co_await std::move(writing);
-    co_return countOf(counted);
+    const syncdb::ExecResult result = co_await runWrite(std::move(connection), std::move(statement));
+    co_return changesOf(result);
 }
 
 QCoro::Task<int> AppDbExecutorBase::remove(QString table, QString where, QVariantList whereArgs) const {
     Connection connection = m_connection;
-    auto counting = runQuery(connection, sql::count(table, where, whereArgs));
-    const DbRows counted = co_await std::move(counting);
-    auto writing = runWrite(std::move(connection), sql::remove(table, where, whereArgs));
-    co_await std::move(writing);
-    co_return countOf(counted);
+    SqlStatement statement = sql::remove(table, where, whereArgs);
+    const syncdb::ExecResult result = co_await runWrite(std::move(connection), std::move(statement));
+    co_return changesOf(result);
 }
 
 QCoro::Task<void> AppDbExecutorBase::rawUpdate(QString sql, QVariantList arguments) const {
     Connection connection = m_connection;
     SqlStatement statement{std::move(sql), std::move(arguments)};
-    auto task = runWrite(std::move(connection), std::move(statement));
-    co_await std::move(task);
+    co_await runWrite(std::move(connection), std::move(statement));
 }
 
 AppBatch AppDb::batch() const {
@@ -196,8 +178,7 @@ QCoro::Task<void> AppBatch::commit() {
     auto body = [queued = std::move(queued)](WriteContext& context) -> QCoro::Task<void> {
         for (const SqlStatement& op : queued) co_await context.execute(op.sql, op.args);
     };
-    auto task = database->writeTransaction(std::move(body));
-    co_await std::move(task);
+    co_await database->writeTransaction(std::move(body));
 }
 
 // --- Row readers ---
@@ -235,6 +216,13 @@ std::optional<QString> firstStringValue(const DbRows& rows) {
     return value.toString();
 }
 
+qint64 intOr(const QVariant& value, qint64 fallback) {
+    if (!value.isValid() || value.isNull()) return fallback;
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    return ok ? n : fallback;
+}
+
 // --- Database owner ---
 
 AppDatabase& AppDatabase::instance() {
@@ -258,6 +246,25 @@ QCoro::Task<AppDb> AppDatabase::db() {
     co_return AppDb(std::move(database));
 }
 
+QCoro::Task<DbRows> AppDatabase::readRows(QString sql, QVariantList args) {
+    QFuture<std::shared_ptr<SyncDatabase>> future = openFuture();
+    std::shared_ptr<SyncDatabase> database = co_await future;
+    co_return co_await database->getAll(sql, args);
+}
+
+QCoro::Task<DbRows> AppDatabase::queryRows(QString table, QueryOptions options) {
+    const SqlStatement statement = sql::select(table, options);
+    co_return co_await readRows(statement.sql, statement.args);
+}
+
+QCoro::Task<std::optional<qint64>> AppDatabase::readInt(QString sql, QVariantList args) {
+    co_return firstIntValue(co_await readRows(sql, args));
+}
+
+QCoro::Task<std::optional<QString>> AppDatabase::readString(QString sql, QVariantList args) {
+    co_return firstStringValue(co_await readRows(sql, args));
+}
+
 QCoro::Task<void> AppDatabase::writesDone() {
     if (!m_openFuture) co_return;
     std::shared_ptr<SyncDatabase> database;
@@ -268,8 +275,8 @@ QCoro::Task<void> AppDatabase::writesDone() {
         co_return;
     }
     // The write lock is first come, first served: this runs after everything queued.
-    auto barrier = database->writeTransaction([](syncdb::WriteContext&) -> QCoro::Task<void> { co_return; });
-    co_await std::move(barrier);
+    const auto nothing = [](syncdb::WriteContext&) -> QCoro::Task<void> { co_return; };
+    co_await database->writeTransaction(nothing);
 }
 
 namespace {
@@ -302,9 +309,8 @@ QCoro::Task<std::shared_ptr<SyncDatabase>> AppDatabase::open() {
     const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
     const bool existed = QFileInfo::exists(path);
 
-    auto opening =
-        SyncDatabase::open(path, tamrivelSchema(), AppEnvironment::instance().config().databasePassphrase);
-    std::shared_ptr<SyncDatabase> database = co_await std::move(opening);
+    const QString passphrase = AppEnvironment::instance().config().databasePassphrase;
+    std::shared_ptr<SyncDatabase> database = co_await SyncDatabase::open(path, tamrivelSchema(), passphrase);
 
     qDebug().noquote() << QStringLiteral("🎯 本地数据库路径：") + path;
     qDebug().noquote() << QStringLiteral("   所在目录：") + folder;

@@ -5,8 +5,17 @@
 // a WHERE text; values are always bound to "?" placeholders. Table names, column names
 // and WHERE/ORDER BY texts are the app's own constant SQL, never user input.
 //
-// Note for callers: GCC 12 cannot build a braced argument list ({a, b}) inside a
-// coroutine; put the arguments in a named QVariantList first.
+// Repositories and stores read in one line through AppDatabase's helpers:
+//     const QVariantList args{userId};
+//     const DbRows rows = co_await AppDatabase::instance().readRows(kSql, args);
+//
+// Why the arguments are named first: GCC 12 mishandles a braced list, a braced
+// aggregate or a lambda written inside a co_await expression. A braced list there
+// does not compile ("array used as initializer"); an aggregate or a lambda's captures
+// are destroyed twice, which frees a QString or a shared pointer still in use. Named
+// locals, function results and QStringLiteral texts are safe there, so every value
+// list, row map, QueryOptions and transaction body is a named local before the
+// co_await that uses it.
 
 #include <QFuture>
 #include <QString>
@@ -68,10 +77,11 @@ public:
     QCoro::Task<DbRows> rawQuery(QString sql, QVariantList arguments = {}) const;
     QCoro::Task<DbRows> query(QString table, QueryOptions options = {}) const;
     QCoro::Task<void> insert(QString table, RowValues values) const;
-    // Counts the rows matching `where` (blank: all), then updates them; returns the count,
-    // also when the values did not change.
+    // Updates the rows matching `where` (blank: all); returns how many the statement
+    // matched, also when the values did not change. The count is the write's own, so a
+    // write committed just before cannot make it wrong.
     QCoro::Task<int> update(QString table, RowValues values, QString where, QVariantList whereArgs) const;
-    // "delete": counts, then deletes; returns the count.
+    // "delete": deletes the matching rows; returns how many went.
     QCoro::Task<int> remove(QString table, QString where, QVariantList whereArgs) const;
     QCoro::Task<void> rawUpdate(QString sql, QVariantList arguments = {}) const;
 
@@ -128,6 +138,8 @@ public:
 std::optional<qint64> firstIntValue(const DbRows& rows);
 // The same cases give none; otherwise the value as text.
 std::optional<QString> firstStringValue(const DbRows& rows);
+// A column's value as an integer; NULL or a value that is no number gives `fallback`.
+qint64 intOr(const QVariant& value, qint64 fallback);
 
 // Owner of the opened database for the process.
 class AppDatabase {
@@ -142,6 +154,14 @@ public:
     // same one, also after it failed.
     QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> database();
     QCoro::Task<AppDb> db();
+
+    // Reads in one line (see the note at the top): each awaits the opening and runs one
+    // statement on a read connection.
+    QCoro::Task<DbRows> readRows(QString sql, QVariantList args = {});
+    QCoro::Task<DbRows> queryRows(QString table, QueryOptions options);
+    // firstIntValue and firstStringValue of the statement's rows.
+    QCoro::Task<std::optional<qint64>> readInt(QString sql, QVariantList args = {});
+    QCoro::Task<std::optional<QString>> readString(QString sql, QVariantList args = {});
 
     // Resumes once every write queued before it has committed (an empty write
     // transaction behind them). Nothing to wait for when the database was never opened

@@ -5,14 +5,13 @@
 // the user store when it runs), keeps the gardens' and flowers' counters in step
 // with the recorded sessions, and raises changeCounter() after each committed write.
 // Errors are not caught here; they reach the caller, and a failed write raises
-// nothing.
+// nothing. "Now" (today's range, the stamps of new rows) is the app's Clock.
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 #include "models/flower.h"
@@ -24,8 +23,6 @@ namespace tamrivel {
 
 class GardenRepository {
 public:
-    using Clock = std::function<QDateTime()>;
-
     static GardenRepository& instance();
 
     ChangeCounter& changeCounter() { return m_changeCounter; }
@@ -83,15 +80,10 @@ public:
     // Rewrites every synced row unchanged so that it is queued for upload again.
     QCoro::Task<> requeueAllForUpload();
 
-    // Where "now" comes from (today's range, stamps of new rows). Tests set their own.
-    void setClock(Clock clock);
-    QDateTime now() const;
-
 private:
-    GardenRepository();
+    GardenRepository() = default;
 
     ChangeCounter m_changeCounter;
-    Clock m_clock;
 };
 
 }  // namespace tamrivel

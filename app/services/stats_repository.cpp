@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/clock/clock.h"
 #include "services/app_db.h"
 #include "services/local_days.h"
 #include "services/user_store.h"
@@ -12,6 +13,7 @@ namespace tamrivel {
 
 namespace {
 
+const QString kSessions = QStringLiteral("focus_sessions");
 const QString kDayFilter = QStringLiteral(" AND completed_at >= ? AND completed_at < ?");
 
 // The day filter's text and arguments for an optional day.
@@ -24,36 +26,16 @@ QString dayFilter(const std::optional<QDate>& day, QVariantList& args) {
     return kDayFilter;
 }
 
-int countOf(const DbRows& rows) {
-    return static_cast<int>(firstIntValue(rows).value_or(0));
-}
-
-qint64 intOr(const QVariant& v, qint64 fallback) {
-    if (v.isNull() || !v.isValid()) {
-        return fallback;
-    }
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return ok ? n : fallback;
+int countOf(const std::optional<qint64>& value) {
+    return static_cast<int>(value.value_or(0));
 }
 
 QString userId() {
     return UserStore::instance().userId();
 }
 
-// One read on the app's database.
-QCoro::Task<DbRows> readRows(QString sql, QVariantList args) {
-    auto opening = AppDatabase::instance().db();
-    AppDb db = co_await std::move(opening);
-    auto reading = db.rawQuery(sql, args);
-    co_return co_await std::move(reading);
-}
-
-QCoro::Task<DbRows> queryRows(QString table, QueryOptions options) {
-    auto opening = AppDatabase::instance().db();
-    AppDb db = co_await std::move(opening);
-    auto reading = db.query(table, options);
-    co_return co_await std::move(reading);
+AppDatabase& database() {
+    return AppDatabase::instance();
 }
 
 }  // namespace
@@ -63,14 +45,8 @@ StatsRepository& StatsRepository::instance() {
     return *repository;
 }
 
-StatsRepository::StatsRepository() : m_clock([] { return QDateTime::currentDateTime(); }) {}
-
-void StatsRepository::setClock(Clock clock) {
-    m_clock = std::move(clock);
-}
-
 QDate StatsRepository::today() const {
-    return m_clock().date();
+    return Clock::instance().now().date();
 }
 
 QCoro::Task<int> StatsRepository::totalHoneyDrops(std::optional<QDate> date) {
@@ -78,8 +54,7 @@ QCoro::Task<int> StatsRepository::totalHoneyDrops(std::optional<QDate> date) {
     const QString sql =
         QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?") +
         dayFilter(date, args);
-    auto call2 = readRows(sql, args);
-    co_return countOf(co_await std::move(call2));
+    co_return countOf(co_await database().readInt(sql, args));
 }
 
 QCoro::Task<int> StatsRepository::interruptedSessions(std::optional<QDate> day) {
@@ -87,26 +62,24 @@ QCoro::Task<int> StatsRepository::interruptedSessions(std::optional<QDate> day) 
     const QString sql =
         QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 0 AND user_id = ?") +
         dayFilter(day, args);
-    auto call4 = readRows(sql, args);
-    co_return countOf(co_await std::move(call4));
+    co_return countOf(co_await database().readInt(sql, args));
 }
 
 QCoro::Task<int> StatsRepository::dayFocusMinutes(QDate day) {
     const localdays::DayRange r = localdays::range(day);
-    auto call6 = readRows(
+    const QVariantList args{userId(), r.startMs, r.endMs};
+    co_return countOf(co_await database().readInt(
         QStringLiteral("SELECT SUM(duration_minutes) FROM focus_sessions WHERE is_completed = 1 "
                        "AND user_id = ? AND completed_at >= ? AND completed_at < ?"),
-        {userId(), r.startMs, r.endMs});
-    co_return countOf(co_await std::move(call6));
+        args));
 }
 
 QCoro::Task<int> StatsRepository::flowersPlantedOnDay(QDate day) {
     const localdays::DayRange r = localdays::range(day);
-    auto call8 = readRows(
-        QStringLiteral(
-            "SELECT COUNT(*) FROM flowers WHERE user_id = ? AND created_at >= ? AND created_at < ?"),
-        {userId(), r.startMs, r.endMs});
-    co_return countOf(co_await std::move(call8));
+    const QVariantList args{userId(), r.startMs, r.endMs};
+    co_return countOf(co_await database().readInt(
+        QStringLiteral("SELECT COUNT(*) FROM flowers WHERE user_id = ? AND created_at >= ? AND created_at < ?"),
+        args));
 }
 
 QCoro::Task<int> StatsRepository::gardensVisited(std::optional<QDate> day) {
@@ -115,8 +88,7 @@ QCoro::Task<int> StatsRepository::gardensVisited(std::optional<QDate> day) {
                             "SELECT COUNT(DISTINCT garden_id) FROM focus_sessions WHERE garden_id IS "
                             "NOT NULL AND is_completed = 1 AND user_id = ?") +
                         dayFilter(day, args);
-    auto call10 = readRows(sql, args);
-    co_return countOf(co_await std::move(call10));
+    co_return countOf(co_await database().readInt(sql, args));
 }
 
 QCoro::Task<QList<FocusSession>> StatsRepository::recentSessions(std::optional<QDate> day) {
@@ -127,8 +99,7 @@ QCoro::Task<QList<FocusSession>> StatsRepository::recentSessions(std::optional<Q
     // The id breaks ties of one millisecond so the list does not reshuffle on reload.
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = 10;
-    auto call12 = queryRows(QStringLiteral("focus_sessions"), q);
-    const DbRows rows = co_await std::move(call12);
+    const DbRows rows = co_await database().queryRows(kSessions, q);
     QList<FocusSession> sessions;
     sessions.reserve(rows.size());
     for (const DbRow& row : rows) {
@@ -146,8 +117,7 @@ QCoro::Task<std::optional<int>> StatsRepository::peakFocusHour(std::optional<QDa
                        "AS INTEGER) AS hour FROM focus_sessions WHERE is_completed = 1 AND user_id = ?") +
         dayFilter(day, args) +
         QStringLiteral(" GROUP BY hour ORDER BY COUNT(*) DESC, hour ASC LIMIT 1");
-    auto call14 = readRows(sql, args);
-    const std::optional<qint64> hour = firstIntValue(co_await std::move(call14));
+    const std::optional<qint64> hour = co_await database().readInt(sql, args);
     if (!hour) {
         co_return std::nullopt;
     }
@@ -160,8 +130,7 @@ QCoro::Task<std::array<int, 7>> StatsRepository::weekFocusMinutes(QDate start) {
     q.columns = {QStringLiteral("completed_at"), QStringLiteral("duration_minutes")};
     q.where = QStringLiteral("is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ?");
     q.whereArgs = {userId(), week.startMs, week.endMs};
-    auto call16 = queryRows(QStringLiteral("focus_sessions"), q);
-    const DbRows rows = co_await std::move(call16);
+    const DbRows rows = co_await database().queryRows(kSessions, q);
     std::array<int, 7> minutes{};
     for (const DbRow& row : rows) {
         const QVariant completedAt = row.value(QStringLiteral("completed_at"));
@@ -183,12 +152,12 @@ QCoro::Task<int> StatsRepository::currentStreak() {
     // The local dates with a completed session as day numbers (QDate's Julian day;
     // SQLite's julianday of a midnight is n - 0.5), so that no day text is built or
     // compared on either side.
-    auto call18 = readRows(
+    const QVariantList args{userId()};
+    const DbRows rows = co_await database().readRows(
         QStringLiteral("SELECT DISTINCT CAST(julianday(completed_at / 1000, 'unixepoch', 'localtime', "
                        "'start of day') + 0.5 AS INTEGER) AS day "
                        "FROM focus_sessions WHERE is_completed = 1 AND user_id = ?"),
-        {userId()});
-    const DbRows rows = co_await std::move(call18);
+        args);
     QSet<qint64> days;
     days.reserve(rows.size());
     for (const DbRow& row : rows) {
@@ -227,8 +196,7 @@ QCoro::Task<WeeklyReport> StatsRepository::weekReport() {
     q.whereArgs = {user, week.startMs, week.endMs};
     // Of gardens with equal counts the one with the earliest session wins.
     q.orderBy = QStringLiteral("completed_at ASC, id ASC");
-    auto call20 = queryRows(QStringLiteral("focus_sessions"), q);
-    const DbRows rows = co_await std::move(call20);
+    const DbRows rows = co_await database().queryRows(kSessions, q);
 
     int total = 0;
     QSet<QString> activeDays;
@@ -258,11 +226,11 @@ QCoro::Task<WeeklyReport> StatsRepository::weekReport() {
         }
     }
 
-    auto call21 = readRows(
+    const QVariantList previousArgs{user, previousStart, week.startMs};
+    const int previousWeekMinutes = countOf(co_await database().readInt(
         QStringLiteral("SELECT COALESCE(SUM(duration_minutes), 0) FROM focus_sessions WHERE "
                        "is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ?"),
-        {user, previousStart, week.startMs});
-    const int previousWeekMinutes = countOf(co_await std::move(call21));
+        previousArgs));
 
     WeeklyReport report;
     report.weekStart = monday.startOfDay();

@@ -2,7 +2,7 @@
 
 // Statistics of the effective user's recorded sessions and flowers. Only reads; no
 // state and no cache, so every call asks the database anew. Days are local calendar
-// days (see local_days.h); weeks start on Monday.
+// days (see local_days.h); weeks start on Monday; today is the app's Clock's.
 
 #include <QDate>
 #include <QDateTime>
@@ -11,7 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 #include "models/focus_session.h"
@@ -21,8 +20,6 @@ namespace tamrivel {
 
 class StatsRepository {
 public:
-    using Clock = std::function<QDateTime()>;
-
     static StatsRepository& instance();
 
     // Completed sessions of the day of `date`, or of all time.
@@ -45,14 +42,9 @@ public:
     QCoro::Task<int> currentStreak();
     QCoro::Task<WeeklyReport> weekReport();
 
-    // Where "now" comes from (today, the current week). Tests set their own.
-    void setClock(Clock clock);
-
 private:
-    StatsRepository();
+    StatsRepository() = default;
     QDate today() const;
-
-    Clock m_clock;
 };
 
 }  // namespace tamrivel

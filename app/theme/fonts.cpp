@@ -1,8 +1,8 @@
 #include "theme/fonts.h"
 
 #include "platform/desktop/fonts.h"
-#include "services/log/app_file_logger.h"
 #include "theme/typography.h"
+#include "utils/warnings.h"
 
 namespace tamrivel {
 
@@ -10,7 +10,7 @@ QStringList registerAppFonts(const QString& assetDir) {
     QStringList families;
     for (const desktop::LoadedFont& font : desktop::registerFontFolder(assetDir + QStringLiteral("/fonts"))) {
         if (font.families.isEmpty()) {
-            appFileLogger().warning(QStringLiteral("Font file did not load: ") + font.file);
+            reportWarning(QStringLiteral("Font file did not load: ") + font.file);
             continue;
         }
         for (const QString& f : font.families) {

@@ -11,9 +11,9 @@ Theme& Theme::instance() {
 
 bool Theme::isDark() const {
     switch (m_mode) {
-    case settings::ThemeMode::Light: return false;
-    case settings::ThemeMode::Dark: return true;
-    case settings::ThemeMode::System: break;
+    case ThemeMode::Light: return false;
+    case ThemeMode::Dark: return true;
+    case ThemeMode::System: break;
     }
     return m_platform == host::Brightness::Dark;
 }
@@ -22,7 +22,11 @@ ColorScheme* Theme::colors() const {
     return const_cast<ColorScheme*>(isDark() ? &ColorScheme::dark() : &ColorScheme::light());
 }
 
-void Theme::setMode(settings::ThemeMode mode) { update(mode, m_platform); }
+FixedColors* Theme::fixed() const {
+    return const_cast<FixedColors*>(isDark() ? &FixedColors::dark() : &FixedColors::light());
+}
+
+void Theme::setMode(ThemeMode mode) { update(mode, m_platform); }
 
 void Theme::setPlatformBrightness(host::Brightness brightness) { update(m_mode, brightness); }
 
@@ -34,13 +38,16 @@ void Theme::attachHost(host::Host& host) {
     });
 }
 
-void Theme::update(settings::ThemeMode mode, host::Brightness brightness) {
+void Theme::update(ThemeMode mode, host::Brightness brightness) {
     const bool wasDark = isDark();
     const bool modeChangedNow = mode != m_mode;
     m_mode = mode;
     m_platform = brightness;
     if (modeChangedNow) emit modeChanged();
-    if (wasDark != isDark()) emit isDarkChanged();
+    if (wasDark == isDark()) return;
+    emit isDarkChanged();
+    emit colorsChanged();
+    emit fixedChanged();
 }
 
 }  // namespace tamrivel

@@ -4,14 +4,17 @@
 // theme. The mode comes from the "theme_mode" setting; in "system" mode `isDark`
 // follows the platform's brightness, including its later changes.
 // QML: the singleton `Theme` (Theme.isDark, Theme.colors.primary,
-// Theme.typography.bodyMedium.font, Theme.fontFamily, Theme.monoFontFamily).
+// Theme.fixed.sidebarBackground, Theme.typography.bodyMedium.font, Theme.fontFamily,
+// Theme.monoFontFamily). Qt Quick Controls draw in the Material style with these
+// colours (useAppControlsStyle and ThemedRoot, in the QML module).
 
 #include <QObject>
 #include <QString>
 
 #include "host_api/host.h"
-#include "services/settings/settings_values.h"
 #include "theme/color_scheme.h"
+#include "theme/fixed_colors.h"
+#include "theme/theme_mode.h"
 #include "theme/typography.h"
 
 namespace tamrivel {
@@ -20,7 +23,8 @@ class Theme : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isDark READ isDark NOTIFY isDarkChanged)
     Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
-    Q_PROPERTY(tamrivel::ColorScheme* colors READ colors NOTIFY isDarkChanged)
+    Q_PROPERTY(tamrivel::ColorScheme* colors READ colors NOTIFY colorsChanged)
+    Q_PROPERTY(tamrivel::FixedColors* fixed READ fixed NOTIFY fixedChanged)
     Q_PROPERTY(tamrivel::Typography* typography READ typography CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily READ monoFontFamily CONSTANT)
@@ -30,17 +34,18 @@ public:
     static Theme& instance();
 
     bool isDark() const;
-    settings::ThemeMode mode() const { return m_mode; }
-    QString modeText() const { return settings::themeModeText(m_mode); }
+    ThemeMode mode() const { return m_mode; }
+    QString modeText() const { return themeModeText(m_mode); }
     host::Brightness platformBrightness() const { return m_platform; }
     ColorScheme* colors() const;
+    FixedColors* fixed() const;
     Typography* typography() const { return &Typography::instance(); }
     QString fontFamily() const { return QString::fromLatin1(kFontFamily); }
     QString monoFontFamily() const { return QString::fromLatin1(kMonoFontFamily); }
     QString cjkFontFamily() const { return QString::fromLatin1(kCjkFontFamily); }
 
     // From the theme-mode setting (the app's root calls it on start and on change).
-    void setMode(settings::ThemeMode mode);
+    void setMode(ThemeMode mode);
     // The platform's brightness: from the host (attachHost) or set by tests.
     void setPlatformBrightness(host::Brightness brightness);
     // Reads the host's brightness now and follows its changes.
@@ -49,12 +54,14 @@ public:
 signals:
     void isDarkChanged();
     void modeChanged();
+    void colorsChanged();
+    void fixedChanged();
 
 private:
     Theme() = default;
-    void update(settings::ThemeMode mode, host::Brightness brightness);
+    void update(ThemeMode mode, host::Brightness brightness);
 
-    settings::ThemeMode m_mode = settings::ThemeMode::System;
+    ThemeMode m_mode = ThemeMode::System;
     host::Brightness m_platform = host::Brightness::Light;
 };
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "services/log/app_file_logger.h"
 #include "platform/clock/clock.h"
+#include "utils/warnings.h"
 
 namespace tamrivel {
 
@@ -57,7 +57,7 @@ QCoro::Task<void> runThenEnd(QCoro::Task<void> task, std::shared_ptr<Wait> wait,
 namespace detail {
 
 void logDetachedFailure(const QString& what, const QString& error) {
-    appFileLogger().warning(what + QStringLiteral(" failed"), error);
+    reportWarning(what + QStringLiteral(" failed"), error);
 }
 
 void writeStarted() { ++g_pendingWrites; }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "models/uuid.h"
+#include "platform/clock/manual_clock.h"
 #include "platform/crypt/crypt.h"
 #include "services/app_db.h"
 #include "services/garden_repository.h"
@@ -181,9 +182,8 @@ int main(int argc, char** argv) {
     Account account;
     UserStore::instance().setAccountSource(&account);
     UserStore::instance().syncWithAuth();
-    const QDateTime now(kToday, QTime(21, 0));
-    stats().setClock([now] { return now; });
-    GardenRepository::instance().setClock([now] { return now; });
+    ManualClock clock(QDateTime(kToday, QTime(21, 0)).toMSecsSinceEpoch());
+    Clock::setInstance(&clock);
     seed();
     printPlans();
     benchmark::Initialize(&argc, argv);

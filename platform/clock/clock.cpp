@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <coroutine>
 
 namespace tamrivel {
@@ -60,6 +61,11 @@ QCoro::Task<void> Clock::sleep(int delayMs) {
 }
 
 qint64 RealClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+
+qint64 RealClock::nowUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 TimerHandle RealClock::periodic(int intervalMs, std::function<void()> fn) {
     return startTimer(true, intervalMs, std::move(fn), &Clock::makeHandle);

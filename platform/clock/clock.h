@@ -55,6 +55,9 @@ public:
     // Wall-clock time in milliseconds since the Unix epoch.
     virtual qint64 nowMs() const = 0;
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+    // The same in microseconds (log entries show them); a clock without a finer source
+    // gives whole milliseconds.
+    virtual qint64 nowUs() const { return nowMs() * 1000; }
 
     // Calls fn every intervalMs until the handle goes. A late tick is not made up.
     virtual TimerHandle periodic(int intervalMs, std::function<void()> fn) = 0;
@@ -79,6 +82,7 @@ protected:
 class RealClock final : public Clock {
 public:
     qint64 nowMs() const override;
+    qint64 nowUs() const override;
     TimerHandle periodic(int intervalMs, std::function<void()> fn) override;
     TimerHandle singleShot(int delayMs, std::function<void()> fn) override;
 };

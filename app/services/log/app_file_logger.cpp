@@ -4,20 +4,25 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
 #include "platform/desktop/standard_folders.h"
 #include "services/app_environment.h"
+#include "utils/warnings.h"
 
 namespace tamrivel {
 
 namespace {
 
 const QString kCurrentFileName = QStringLiteral("latest.log");
+
+// The layers below the services (utils, theme) report their warnings to this logger.
+void logWarning(const QString& message, const std::optional<QString>& error) {
+    appFileLogger().warning(message, error);
+}
+[[maybe_unused]] const bool kTakesLowerLayersWarnings = (setWarningSink(&logWarning), true);
 
 qint64 floorDiv(qint64 a, qint64 b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -51,12 +56,6 @@ QString logLevelName(LogLevel level) {
     return QStringLiteral("INFO");
 }
 
-qint64 systemLogClock() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 QString formatLogEntry(const LogEntry& entry) {
     const QDateTime t = localTime(entry.timeUs);
     const qint64 micros = entry.timeUs - floorDiv(entry.timeUs, 1000000) * 1000000;
@@ -85,7 +84,13 @@ FileLogOutput::FileLogOutput(FileLogOptions options) : m_options(std::move(optio
     m_file.setFileName(QDir(m_options.folder).filePath(kCurrentFileName));
 }
 
+Clock& FileLogOutput::clock() const {
+    return m_options.clock ? *m_options.clock : Clock::instance();
+}
+
 FileLogOutput::~FileLogOutput() {
+    m_writeTimer.cancel();
+    m_sizeTimer.cancel();
     std::lock_guard lock(m_mutex);
     writeBufferLocked();
     if (m_toConsole) {
@@ -113,14 +118,8 @@ void FileLogOutput::start() {
     if (m_started) return;
     m_started = true;
     if (m_options.startTimers) {
-        m_writeTimer = std::make_unique<QTimer>();
-        m_writeTimer->setInterval(kWriteIntervalMs);
-        QObject::connect(m_writeTimer.get(), &QTimer::timeout, [this] { writeBuffer(); });
-        m_writeTimer->start();
-        m_sizeTimer = std::make_unique<QTimer>();
-        m_sizeTimer->setInterval(kSizeCheckIntervalMs);
-        QObject::connect(m_sizeTimer.get(), &QTimer::timeout, [this] { checkSize(); });
-        m_sizeTimer->start();
+        m_writeTimer = clock().periodic(kWriteIntervalMs, [this] { writeBuffer(); });
+        m_sizeTimer = clock().periodic(kSizeCheckIntervalMs, [this] { checkSize(); });
     }
     openLocked();
     checkSizeLocked();
@@ -209,7 +208,7 @@ void FileLogOutput::reopenLocked() {
 
 void FileLogOutput::rotateLocked() {
     m_file.close();
-    const QString target = QDir(m_options.folder).filePath(rotatedLogFileName(m_options.clock()));
+    const QString target = QDir(m_options.folder).filePath(rotatedLogFileName(clock().nowUs()));
     if (!QFile::rename(m_file.fileName(), target)) {
         m_options.console(QStringLiteral("Failed to rotate the log file ") + m_file.fileName() +
                           QStringLiteral(" to ") + target + QStringLiteral(": ") +
@@ -246,15 +245,16 @@ void FileLogOutput::deleteSurplusLocked() {
 
 // ---- AppFileLogger ----
 
-AppFileLogger::AppFileLogger(LogClock clock, ConsoleWriter console)
-    : m_clock(std::move(clock)), m_console(std::move(console)) {}
+AppFileLogger::AppFileLogger(Clock* clock, ConsoleWriter console)
+    : m_clock(clock), m_console(std::move(console)) {}
 
 AppFileLogger::~AppFileLogger() = default;
 
 void AppFileLogger::log(LogLevel level, const QString& message, const std::optional<QString>& error,
                         const std::optional<QString>& stackTrace) {
     try {
-        const QString text = formatLogEntry({level, message, error, stackTrace, m_clock()});
+        const qint64 timeUs = (m_clock ? *m_clock : Clock::instance()).nowUs();
+        const QString text = formatLogEntry({level, message, error, stackTrace, timeUs});
         std::shared_ptr<FileLogOutput> output = fileOutput();
         if (output)
             output->add(text, level >= LogLevel::Warning);

@@ -2,7 +2,8 @@
 
 // The process-wide file logger. Until initAppFileLog() has run it prints each entry
 // to the console; afterwards entries go to "logs/latest.log" in the per-user data
-// folder, which is rotated once it grows past 512 KB, keeping five old files.
+// folder, which is rotated once it grows past 512 KB, keeping five old files. Entry
+// times and the output's timers come from the app's Clock (or the one given).
 
 #include <QFile>
 #include <QString>
@@ -13,9 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "services/log/console.h"
-
-class QTimer;
 
 namespace tamrivel {
 
@@ -23,10 +23,6 @@ enum class LogLevel { Trace, Debug, Info, Warning, Error, Fatal };
 
 // "TRACE" ... "FATAL".
 QString logLevelName(LogLevel level);
-
-// Microseconds since the Unix epoch; injectable so that tests see exact times.
-using LogClock = std::function<qint64()>;
-qint64 systemLogClock();
 
 struct LogEntry {
     LogLevel level = LogLevel::Info;
@@ -45,10 +41,11 @@ QString rotatedLogFileName(qint64 timeUs);
 
 struct FileLogOptions {
     QString folder;  // the "logs" folder
-    LogClock clock = systemLogClock;
+    // The 2-second write, the 60-second size check and the rotated files' names run on
+    // this clock; null: Clock::instance() when they start.
+    Clock* clock = nullptr;
     ConsoleWriter console = writeConsoleLine;
-    // Production runs the 2-second write and the 60-second size check on timers;
-    // tests call writeBuffer() and checkSize() themselves.
+    // Without the timers, writes and size checks happen only when called.
     bool startTimers = true;
 };
 
@@ -90,6 +87,7 @@ private:
     void rotateLocked();
     void deleteSurplusLocked();
     void reopenLocked();
+    Clock& clock() const;
 
     FileLogOptions m_options;
     mutable std::mutex m_mutex;
@@ -98,14 +96,14 @@ private:
     bool m_started = false;
     bool m_toConsole = false;  // the file could not be opened
     bool m_openFailureShown = false;
-    std::unique_ptr<QTimer> m_writeTimer;
-    std::unique_ptr<QTimer> m_sizeTimer;
+    TimerHandle m_writeTimer;
+    TimerHandle m_sizeTimer;
 };
 
 class AppFileLogger {
 public:
-    explicit AppFileLogger(LogClock clock = systemLogClock,
-                           ConsoleWriter console = writeConsoleLine);
+    // `clock` null: Clock::instance() at each entry.
+    explicit AppFileLogger(Clock* clock = nullptr, ConsoleWriter console = writeConsoleLine);
     ~AppFileLogger();
 
     void log(LogLevel level, const QString& message, const std::optional<QString>& error = {},
@@ -126,7 +124,7 @@ public:
     std::shared_ptr<FileLogOutput> fileOutput() const;
 
 private:
-    LogClock m_clock;
+    Clock* m_clock;
     ConsoleWriter m_console;
     mutable std::mutex m_mutex;
     std::shared_ptr<FileLogOutput> m_output;

@@ -24,8 +24,7 @@ void DailySettingsStore::setGoalValue(int goal) {
 }
 
 QCoro::Task<> DailySettingsStore::load() {
-    auto call1 = TimerSettingsStore::instance().load();
-    const QMap<QString, QString> stored = co_await std::move(call1);
+    const QMap<QString, QString> stored = co_await TimerSettingsStore::instance().load();
     setGoalValue(parseDailyGoal(value(stored, kDailyGoal)));
     const bool enabled = parseFlag(value(stored, kDailyReminderEnabled));
     if (enabled != m_reminderEnabled) {
@@ -45,8 +44,8 @@ QCoro::Task<> DailySettingsStore::setGoal(int goal) {
         co_return;
     }
     setGoalValue(clamped);
-    auto call2 = TimerSettingsStore::instance().saveAll({{kDailyGoal, QString::number(clamped)}});
-    co_await std::move(call2);
+    const SettingsEntries entry{{kDailyGoal, QString::number(clamped)}};
+    co_await TimerSettingsStore::instance().saveAll(entry);
 }
 
 // ---- theme ----
@@ -64,15 +63,14 @@ void ThemeStore::setModeValue(ThemeMode mode) {
 }
 
 QCoro::Task<> ThemeStore::load() {
-    auto call3 = TimerSettingsStore::instance().load();
-    const QMap<QString, QString> stored = co_await std::move(call3);
+    const QMap<QString, QString> stored = co_await TimerSettingsStore::instance().load();
     setModeValue(parseThemeMode(value(stored, kThemeMode)));
 }
 
 QCoro::Task<> ThemeStore::setMode(ThemeMode mode) {
     setModeValue(mode);
-    auto call4 = TimerSettingsStore::instance().saveAll({{kThemeMode, themeModeText(mode)}});
-    co_await std::move(call4);
+    const SettingsEntries entry{{kThemeMode, themeModeText(mode)}};
+    co_await TimerSettingsStore::instance().saveAll(entry);
 }
 
 // ---- language ----
@@ -90,16 +88,15 @@ void LocaleStore::setValue(std::optional<QString> languageCode) {
 }
 
 QCoro::Task<> LocaleStore::load() {
-    auto call5 = TimerSettingsStore::instance().load();
-    const QMap<QString, QString> stored = co_await std::move(call5);
+    const QMap<QString, QString> stored = co_await TimerSettingsStore::instance().load();
     setValue(parseLocale(value(stored, kLocale)));
 }
 
 QCoro::Task<> LocaleStore::setLocale(std::optional<QString> languageCode) {
     const QString text = localeText(languageCode);
     setValue(text == QLatin1String("system") ? std::nullopt : std::optional<QString>(text));
-    auto call6 = TimerSettingsStore::instance().saveAll({{kLocale, text}});
-    co_await std::move(call6);
+    const SettingsEntries entry{{kLocale, text}};
+    co_await TimerSettingsStore::instance().saveAll(entry);
 }
 
 // ---- first run ----
@@ -117,8 +114,7 @@ void OnboardingStore::setValue(bool completed) {
 }
 
 QCoro::Task<> OnboardingStore::load() {
-    auto call7 = TimerSettingsStore::instance().load();
-    const QMap<QString, QString> stored = co_await std::move(call7);
+    const QMap<QString, QString> stored = co_await TimerSettingsStore::instance().load();
     setValue(parseFlag(value(stored, kOnboardingCompleted)));
 }
 
@@ -127,8 +123,8 @@ QCoro::Task<> OnboardingStore::markCompleted() {
         co_return;
     }
     setValue(true);
-    auto call8 = TimerSettingsStore::instance().saveAll({{kOnboardingCompleted, QStringLiteral("1")}});
-    co_await std::move(call8);
+    const SettingsEntries entry{{kOnboardingCompleted, QStringLiteral("1")}};
+    co_await TimerSettingsStore::instance().saveAll(entry);
 }
 
 QCoro::Task<> syncDailyReminder() {

@@ -3,6 +3,8 @@
 // Names of the rows of the device's settings table ("timer_settings") and of the
 // key-value preferences that the app keeps, with the values a missing entry means.
 
+#include "models/focus_defaults.h"
+
 namespace tamrivel::settings {
 
 // Settings rows.
@@ -19,7 +21,7 @@ inline constexpr const char* kDailyGoal = "daily_goal";
 inline constexpr const char* kDailyReminderEnabled = "daily_reminder_enabled";
 inline constexpr const char* kDailyReminderMinutes = "daily_reminder_minutes";
 
-inline constexpr int kDefaultWorkMinutes = 25;
+using tamrivel::kDefaultWorkMinutes;
 inline constexpr int kDefaultShortBreakMinutes = 5;
 inline constexpr int kDefaultLongBreakMinutes = 15;
 inline constexpr int kDefaultLongBreakAfter = 4;

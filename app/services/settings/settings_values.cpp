@@ -79,18 +79,6 @@ ThemeMode parseThemeMode(const std::optional<QString>& text) {
     return ThemeMode::System;
 }
 
-QString themeModeText(ThemeMode mode) {
-    switch (mode) {
-    case ThemeMode::Light:
-        return QStringLiteral("light");
-    case ThemeMode::Dark:
-        return QStringLiteral("dark");
-    case ThemeMode::System:
-        break;
-    }
-    return QStringLiteral("system");
-}
-
 std::optional<QString> parseLocale(const std::optional<QString>& text) {
     if (text == QLatin1String("zh") || text == QLatin1String("en")) {
         return *text;

@@ -9,10 +9,12 @@
 #include <optional>
 
 #include "services/settings/settings_keys.h"
+#include "theme/theme_mode.h"
 
 namespace tamrivel::settings {
 
-enum class ThemeMode { System, Light, Dark };
+using tamrivel::ThemeMode;
+using tamrivel::themeModeText;
 
 // A decimal integer with an optional sign, white space around it allowed. A value
 // beyond the 64-bit range saturates (it is still a number, only a very large one);
@@ -27,7 +29,6 @@ int parseReminderMinutes(const std::optional<QString>& text);
 bool parseFlag(const std::optional<QString>& text);
 // "theme_mode": exactly "light" or "dark", anything else follows the system.
 ThemeMode parseThemeMode(const std::optional<QString>& text);
-QString themeModeText(ThemeMode mode);
 // "locale": exactly "zh" or "en"; none (follow the system) for anything else.
 std::optional<QString> parseLocale(const std::optional<QString>& text);
 // What "locale" stores for a language code: "zh", "en", or "system" for none or any

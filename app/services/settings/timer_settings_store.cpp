@@ -2,6 +2,7 @@
 
 #include "services/app_db.h"
 #include "services/settings/settings_keys.h"
+#include "services/settings/settings_values.h"
 
 namespace tamrivel {
 
@@ -16,17 +17,18 @@ TimerSettingsStore& TimerSettingsStore::instance() {
 
 SettingsEntries TimerSettingsStore::defaults() {
     using namespace settings;
-    return {{kWorkMinutes, QStringLiteral("25")},      {kShortBreakMinutes, QStringLiteral("5")},
-            {kLongBreakMinutes, QStringLiteral("15")}, {kLongBreakAfter, QStringLiteral("4")},
-            {kThemeMode, QStringLiteral("system")},    {kLocale, QStringLiteral("system")},
+    return {{kWorkMinutes, QString::number(kDefaultWorkMinutes)},
+            {kShortBreakMinutes, QString::number(kDefaultShortBreakMinutes)},
+            {kLongBreakMinutes, QString::number(kDefaultLongBreakMinutes)},
+            {kLongBreakAfter, QString::number(kDefaultLongBreakAfter)},
+            {kThemeMode, themeModeText(ThemeMode::System)},
+            {kLocale, localeText(std::nullopt)},
             {kAutoBreak, QStringLiteral("0")}};
 }
 
 QCoro::Task<QMap<QString, QString>> TimerSettingsStore::load() {
-    auto call1 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call1);
-    auto call2 = db.query(kTable, QueryOptions{});
-    const DbRows rows = co_await std::move(call2);
+    const QueryOptions everything;
+    const DbRows rows = co_await AppDatabase::instance().queryRows(kTable, everything);
     QMap<QString, QString> map;
     for (const DbRow& row : rows) {
         map.insert(row.value(QStringLiteral("key")).toString(),
@@ -38,21 +40,18 @@ QCoro::Task<QMap<QString, QString>> TimerSettingsStore::load() {
 namespace {
 QCoro::Task<> writeEntries(AppTxn& txn, SettingsEntries values) {
     for (const auto& [key, value] : values) {
-        auto call3 = txn.remove(kTable, QStringLiteral("id = ?"), {key});
-        co_await std::move(call3);
-        auto call4 = txn.insert(kTable, {{QStringLiteral("id"), key},
-                                     {QStringLiteral("key"), key},
-                                     {QStringLiteral("value"), value}});
-        co_await std::move(call4);
+        const QVariantList keyArgs{key};
+        co_await txn.remove(kTable, QStringLiteral("id = ?"), keyArgs);
+        const RowValues row{{QStringLiteral("id"), key}, {QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
+        co_await txn.insert(kTable, row);
     }
 }
 }  // namespace
 
 QCoro::Task<> TimerSettingsStore::saveAll(SettingsEntries values) {
-    auto call5 = AppDatabase::instance().db();
-    AppDb db = co_await std::move(call5);
-    auto call6 = db.transaction([values](AppTxn& txn) { return writeEntries(txn, values); });
-    co_await std::move(call6);
+    AppDb db = co_await AppDatabase::instance().db();
+    const auto body = [values](AppTxn& txn) { return writeEntries(txn, values); };
+    co_await db.transaction(body);
     m_changeCounter.raise();
 }
 
@@ -65,8 +64,7 @@ QCoro::Task<> TimerSettingsStore::ensureDefaults() {
         }
     }
     if (!missing.isEmpty()) {
-        auto call7 = saveAll(missing);
-        co_await std::move(call7);
+        co_await saveAll(missing);
     }
 }
 

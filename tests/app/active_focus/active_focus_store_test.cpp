@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "db_support.h"
+#include "platform/clock/manual_clock.h"
 #include "platform/desktop/preferences.h"
 #include "services/active_focus_store.h"
 #include "services/garden_repository.h"
@@ -27,7 +28,7 @@ class ActiveFocusTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     std::unique_ptr<Preferences> prefs;
-    qint64 nowMs = QDateTime(QDate(2026, 9, 6), QTime(10, 0)).toMSecsSinceEpoch();
+    ManualClock clock{QDateTime(QDate(2026, 9, 6), QTime(10, 0)).toMSecsSinceEpoch()};
     ActiveFocusStore& store = ActiveFocusStore::instance();
 
     QString prefsPath() const { return folder.path() + "/prefs/preferences.json"; }
@@ -37,9 +38,7 @@ protected:
         setEffectiveUser(kMe);
         QDir().mkpath(folder.path() + "/prefs");
         reopenPreferences();
-        const auto clock = [this] { return QDateTime::fromMSecsSinceEpoch(nowMs); };
-        store.setClock(clock);
-        GardenRepository::instance().setClock(clock);
+        Clock::setInstance(&clock);
         exec("INSERT INTO gardens (id, user_id, name, sessions, nectar_minutes, flowers, is_default, "
              "sort_order, created_at) VALUES ('g', 'u-me', 'G', 0, 0, 1, 1, 0, 1)");
         exec("INSERT INTO flowers (id, user_id, garden_id, title, estimated_pomodoros, "
@@ -48,7 +47,7 @@ protected:
     }
     void TearDown() override {
         store.setAfterRecordHook({});
-        GardenRepository::instance().setClock([] { return QDateTime::currentDateTime(); });
+        Clock::setInstance(nullptr);
     }
 
     // A new start of the app: the file read afresh.
@@ -61,10 +60,10 @@ protected:
     void saveRunning(qint64 startedAgoMs, int workMinutes, int pausedSeconds = 0,
                      std::optional<qint64> pausedAgoMs = std::nullopt, bool withLinks = true) {
         ActiveFocusSession s;
-        s.startedAt = QDateTime::fromMSecsSinceEpoch(nowMs - startedAgoMs);
+        s.startedAt = QDateTime::fromMSecsSinceEpoch(clock.nowMs() - startedAgoMs);
         s.workMinutes = workMinutes;
         s.pausedSeconds = pausedSeconds;
-        if (pausedAgoMs) s.pausedAt = QDateTime::fromMSecsSinceEpoch(nowMs - *pausedAgoMs);
+        if (pausedAgoMs) s.pausedAt = QDateTime::fromMSecsSinceEpoch(clock.nowMs() - *pausedAgoMs);
         if (withLinks) {
             s.gardenId = QStringLiteral("g");
             s.flowerId = QStringLiteral("f");
@@ -140,8 +139,8 @@ TEST_F(ActiveFocusTest, RestartAfter) {
             EXPECT_EQ(result, std::nullopt);
             ASSERT_EQ(rows.size(), 1);
             EXPECT_EQ(rows[0].value("completed_at").toLongLong(),
-                      nowMs - c.startedAgoMs + qint64(c.workMinutes) * 60'000 + c.pausedSeconds * 1000LL);
-            EXPECT_EQ(rows[0].value("started_at").toLongLong(), nowMs - c.startedAgoMs);
+                      clock.nowMs() - c.startedAgoMs + qint64(c.workMinutes) * 60'000 + c.pausedSeconds * 1000LL);
+            EXPECT_EQ(rows[0].value("started_at").toLongLong(), clock.nowMs() - c.startedAgoMs);
             EXPECT_EQ(rows[0].value("duration_minutes").toInt(), c.workMinutes);
             EXPECT_EQ(rows[0].value("is_completed").toInt(), 1);
             EXPECT_EQ(rows[0].value("garden_id").toString(), "g");
@@ -153,8 +152,8 @@ TEST_F(ActiveFocusTest, RestartAfter) {
         case Interrupted:
             EXPECT_EQ(result, std::nullopt);
             ASSERT_EQ(rows.size(), 1);
-            EXPECT_EQ(rows[0].value("completed_at").toLongLong(), nowMs);
-            EXPECT_EQ(rows[0].value("started_at").toLongLong(), nowMs - c.startedAgoMs);
+            EXPECT_EQ(rows[0].value("completed_at").toLongLong(), clock.nowMs());
+            EXPECT_EQ(rows[0].value("started_at").toLongLong(), clock.nowMs() - c.startedAgoMs);
             EXPECT_EQ(rows[0].value("duration_minutes").toInt(), 0);
             EXPECT_EQ(rows[0].value("is_completed").toInt(), 0);
             EXPECT_EQ(garden(), std::make_tuple(0, 0));
@@ -189,7 +188,7 @@ TEST_F(ActiveFocusTest, SaveAndClearKeepTheirKeys) {
 }
 
 TEST_F(ActiveFocusTest, MissingAndMalformedFields) {
-    const qint64 start = nowMs - 60'000;
+    const qint64 start = clock.nowMs() - 60'000;
     struct Case {
         const char* what;
         std::function<void(Preferences&)> write;
@@ -277,24 +276,24 @@ TEST_F(ActiveFocusTest, AStartInTheFutureRunsNoLongerThanItsLength) {
     reopenPreferences();
     const std::optional<ActiveFocusSession> reopened = run(store.reconcile());
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->startedAt, QDateTime::fromMSecsSinceEpoch(nowMs));
-    EXPECT_EQ(reopened->expectedEnd(), QDateTime::fromMSecsSinceEpoch(nowMs + 25 * 60'000));
+    EXPECT_EQ(reopened->startedAt, QDateTime::fromMSecsSinceEpoch(clock.nowMs()));
+    EXPECT_EQ(reopened->expectedEnd(), QDateTime::fromMSecsSinceEpoch(clock.nowMs() + 25 * 60'000));
     // The repaired start is what the next start sees.
     reopenPreferences();
     EXPECT_EQ(store.load(), reopened);
-    nowMs += 25 * 60'000;
+    clock.jumpWall(25 * 60'000);
     EXPECT_EQ(run(store.reconcile()), std::nullopt);
     const syncdb::Rows rows = sessions();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].value("completed_at").toLongLong(), nowMs);
+    EXPECT_EQ(rows[0].value("completed_at").toLongLong(), clock.nowMs());
 
     // A pause that began in the future counts from now.
     saveRunning(60'000, 25, 0, -600'000);
     reopenPreferences();
     const std::optional<ActiveFocusSession> paused = run(store.reconcile());
     ASSERT_TRUE(paused && paused->pausedAt);
-    EXPECT_EQ(*paused->pausedAt, QDateTime::fromMSecsSinceEpoch(nowMs));
-    nowMs += 121'000;
+    EXPECT_EQ(*paused->pausedAt, QDateTime::fromMSecsSinceEpoch(clock.nowMs()));
+    clock.jumpWall(121'000);
     EXPECT_EQ(run(store.reconcile()), std::nullopt);
     EXPECT_EQ(sessions().size(), 2);
 }
@@ -338,7 +337,7 @@ TEST_F(ActiveFocusTest, AFailureBetweenRecordingAndClearingRecordsOnce) {
         EXPECT_TRUE(recordStored());
 
         reopenPreferences();
-        nowMs += 60'000;  // the next start comes later
+        clock.jumpWall(60'000);  // the next start comes later
         EXPECT_EQ(run(store.reconcile()), std::nullopt);
         EXPECT_EQ(sessions().size(), 1);
         EXPECT_EQ(garden(), c.pausedAgoMs ? std::make_tuple(0, 0) : std::make_tuple(1, 25));

@@ -156,14 +156,19 @@ QCoro::Task<void> countedInsert(std::shared_ptr<Sent> sent, backend::RestClient*
 
 class AnalyticsBatchTest : public ::testing::Test {
 protected:
+    // A missing or broken stand-in server fails every case here.
     static void SetUpTestSuite() {
-        if (!DevServerProcess::available()) GTEST_SKIP() << "tamrivel-devserver not built";
-        server = std::make_unique<DevServerProcess>();
+        try {
+            server = std::make_unique<DevServerProcess>();
+        } catch (const std::exception& e) {
+            startError = e.what();
+        }
     }
     static void TearDownTestSuite() { server.reset(); }
 
     void SetUp() override {
-        if (!server) GTEST_SKIP() << "tamrivel-devserver not built";
+        ASSERT_TRUE(server) << "tamrivel-devserver (" << DevServerProcess::programPath().toStdString()
+                            << ") did not start: " << startError;
         server->clearFaults();
         Clock::setInstance(&clock);
         backend::ClientOptions options;
@@ -225,6 +230,7 @@ protected:
     }
 
     static inline std::unique_ptr<DevServerProcess> server;
+    static inline std::string startError;
     static inline int s_counter = 0;
     ManualClock clock;
     backend::MemorySessionStore store;

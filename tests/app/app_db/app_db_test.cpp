@@ -94,6 +94,27 @@ TEST_F(AppDbTest, UpdateAndDeleteReturnTheMatchedCount) {
     EXPECT_EQ(countRows("gardens"), 0);
 }
 
+// The count is the write's own: a write committed between a separate count and the
+// statement cannot make it wrong.
+TEST_F(AppDbTest, UpdateAndDeleteCountWhatTheirOwnWriteMatched) {
+    insertGardens(1);
+    Gate gate;
+    // Holds the write lock with one more row of the user, committed only later.
+    auto holder = db->transaction([&](AppTxn& txn) -> QCoro::Task<void> {
+        const RowValues late{{"id", "late"}, {"user_id", "u"}, {"name", "n"}};
+        co_await txn.insert("gardens", late);
+        co_await gate;
+    });
+    ASSERT_TRUE(spinUntil([&] { return gate.waiting(); }));
+    auto updating = db->update("gardens", RowValues{{"name", "x"}}, "user_id = ?", {"u"});
+    auto removing = db->remove("gardens", "user_id = ?", {"u"});
+    gate.open();
+    wait(std::move(holder));
+    EXPECT_EQ(wait(std::move(updating)), 2);
+    EXPECT_EQ(wait(std::move(removing)), 2);
+    EXPECT_EQ(countRows("gardens"), 0);
+}
+
 TEST_F(AppDbTest, QueryBuildsItsClauses) {
     insertGardens(4);
     struct Case {

@@ -89,3 +89,18 @@ TEST(RealClock, SingleShotAndSleepRunOnTheEventLoop) {
     EXPECT_TRUE(slept);
     EXPECT_GE(elapsed.elapsed(), 25);
 }
+
+// Log entries show microseconds: the real clock has them, the manual one whole
+// milliseconds of its own time.
+TEST(Clocks, MicrosecondsAgreeWithMilliseconds) {
+    RealClock real;
+    const qint64 before = real.nowMs();
+    const qint64 us = real.nowUs();
+    const qint64 after = real.nowMs();
+    EXPECT_GE(us, before * 1000);
+    EXPECT_LT(us, (after + 1) * 1000);
+
+    ManualClock manual(1'772'672'823'123);
+    manual.advance(5);
+    EXPECT_EQ(manual.nowUs(), 1'772'672'823'128'000);
+}

@@ -11,10 +11,13 @@
 #include <QThread>
 #include <QTimer>
 
-#include <unistd.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "harness/test_env.h"
+#include "platform/clock/manual_clock.h"
 #include "services/app_environment.h"
 #include "services/log/app_file_logger.h"
 #include "services/log/app_log.h"
@@ -73,17 +76,17 @@ protected:
     QString folder() const { return dataDir.root() + "/appdata/logs"; }
     QString latest() const { return folder() + "/latest.log"; }
 
+    // The 2-second write and the 60-second size check run on `clock`; the tests move
+    // it on or call the output themselves.
     std::shared_ptr<FileLogOutput> makeOutput(const QString& dir = {}) {
         FileLogOptions o;
         o.folder = dir.isEmpty() ? folder() : dir;
-        o.clock = [this] { return now; };
+        o.clock = &clock;
         o.console = [this](const QString& line) { console << line; };
-        o.startTimers = false;
         return std::make_shared<FileLogOutput>(o);
     }
     std::unique_ptr<AppFileLogger> makeLogger(std::shared_ptr<FileLogOutput> out) {
-        auto logger = std::make_unique<AppFileLogger>([this] { return now; },
-                                                      [this](const QString& l) { console << l; });
+        auto logger = std::make_unique<AppFileLogger>(&clock, [this](const QString& l) { console << l; });
         logger->setFileOutput(std::move(out));
         return logger;
     }
@@ -107,7 +110,10 @@ protected:
         return files;
     }
 
-    qint64 now = kT0;
+    // Wall time only: no timer fires.
+    void setNow(qint64 timeUs) { clock.jumpWall(timeUs / 1000 - clock.nowMs()); }
+
+    ManualClock clock{kT0 / 1000};  // the entries' times are whole milliseconds
     QStringList console;
 };
 
@@ -121,9 +127,9 @@ TEST_F(FileLogTest, EntriesBeforeTheFileOpensReachItInOrder) {
     out->start();
     log->error("third", QString("boom"));
     EXPECT_EQ(read(latest()),
-              "2026-03-05T09:07:03.123456 [INFO] first\n"
-              "2026-03-05T09:07:03.123456 [WARNING] second, urgent but the file is not open yet\n"
-              "2026-03-05T09:07:03.123456 [ERROR] third\n  error: boom\n");
+              "2026-03-05T09:07:03.123000 [INFO] first\n"
+              "2026-03-05T09:07:03.123000 [WARNING] second, urgent but the file is not open yet\n"
+              "2026-03-05T09:07:03.123000 [ERROR] third\n  error: boom\n");
     EXPECT_TRUE(console.isEmpty()) << "after the file opened nothing goes to the console";
 }
 
@@ -137,14 +143,17 @@ TEST_F(FileLogTest, BufferingRules) {
     EXPECT_EQ(read(latest()).count('\n'), FileLogOutput::kBufferLimit + 1);
     log->info("waits");
     EXPECT_EQ(out->bufferedCount(), 1);
-    out->writeBuffer();  // the 2-second write
+    clock.advance(FileLogOutput::kWriteIntervalMs - 1);
+    EXPECT_EQ(out->bufferedCount(), 1);
+    clock.advance(1);  // the 2-second write
+    EXPECT_EQ(out->bufferedCount(), 0);
     EXPECT_TRUE(read(latest()).endsWith("[INFO] waits\n"));
 }
 
 TEST_F(FileLogTest, ConsoleUntilAFileOutputIsSet) {
     auto log = makeLogger(nullptr);
     log->error("no file yet", QString("e"));
-    EXPECT_EQ(console, QStringList({"2026-03-05T09:07:03.123456 [ERROR] no file yet\n  error: e"}));
+    EXPECT_EQ(console, QStringList({"2026-03-05T09:07:03.123000 [ERROR] no file yet\n  error: e"}));
 }
 
 TEST_F(FileLogTest, AppendsToTheFileOfAnEarlierRun) {
@@ -158,7 +167,7 @@ TEST_F(FileLogTest, AppendsToTheFileOfAnEarlierRun) {
     auto log = makeLogger(out);
     out->start();
     log->warning("this run");
-    EXPECT_EQ(read(latest()), "earlier run\n2026-03-05T09:07:03.123456 [WARNING] this run\n");
+    EXPECT_EQ(read(latest()), "earlier run\n2026-03-05T09:07:03.123000 [WARNING] this run\n");
 }
 
 TEST_F(FileLogTest, RotatesOnlyAboveTheLimit) {
@@ -172,7 +181,7 @@ TEST_F(FileLogTest, RotatesOnlyAboveTheLimit) {
         writeFile(latest(), c.size);
         auto out = makeOutput();
         auto log = makeLogger(out);
-        now = at(9, 7, 3, 42, 0);
+        setNow(at(9, 7, 3, 42, 0));
         out->start();  // checks the size once after opening
         log->warning("after");
         const QString rotated = folder() + "/2026-03-05-09-07-03-042.log";
@@ -203,8 +212,8 @@ TEST_F(FileLogTest, PeriodicCheckRotatesAndKeepsTheFiveNewest) {
     for (int i = 0; i < 600; ++i) log->info(QString(1000, QLatin1Char('y')));
     out->writeBuffer();
     ASSERT_GT(QFileInfo(latest()).size(), FileLogOutput::kRotateAboveBytes);
-    now = at(10, 0, 0, 1, 0);
-    out->checkSize();  // the 60-second check
+    setNow(at(10, 0, 0, 1, 0) - FileLogOutput::kSizeCheckIntervalMs * 1000);
+    clock.advance(FileLogOutput::kSizeCheckIntervalMs);  // the 60-second check
 
     // The two oldest by modification time go, whatever their names say.
     EXPECT_EQ(rotatedFiles(),
@@ -227,36 +236,75 @@ TEST_F(FileLogTest, UnwritableFolderFallsBackToTheConsoleOnce) {
     out->start();
     ASSERT_EQ(console.size(), 2);
     EXPECT_TRUE(console[0].startsWith("Cannot open the log file")) << console[0].toStdString();
-    EXPECT_EQ(console[1], "2026-03-05T09:07:03.123456 [INFO] before start");
+    EXPECT_EQ(console[1], "2026-03-05T09:07:03.123000 [INFO] before start");
     log->info("later");
     out->checkSize();  // tries again, silently
     log->error("still failing", QString("e"));
     EXPECT_EQ(console.size(), 4);
-    EXPECT_EQ(console[2], "2026-03-05T09:07:03.123456 [INFO] later");
-    EXPECT_EQ(console[3], "2026-03-05T09:07:03.123456 [ERROR] still failing\n  error: e");
+    EXPECT_EQ(console[2], "2026-03-05T09:07:03.123000 [INFO] later");
+    EXPECT_EQ(console[3], "2026-03-05T09:07:03.123000 [ERROR] still failing\n  error: e");
     EXPECT_EQ(out->bufferedCount(), 0) << "nothing piles up in memory";
 
     // Once the folder is usable again, a size check moves back to the file.
     QFile::remove(dataDir.root() + "/appdata/logs");
     out->checkSize();
     log->warning("back in the file");
-    EXPECT_EQ(read(latest()), "2026-03-05T09:07:03.123456 [WARNING] back in the file\n");
+    EXPECT_EQ(read(latest()), "2026-03-05T09:07:03.123000 [WARNING] back in the file\n");
     EXPECT_EQ(console.size(), 4);
 }
 
-TEST_F(FileLogTest, ReadOnlyFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    QDir().mkpath(folder());
-    ASSERT_TRUE(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+TEST_F(FileLogTest, LogFileThatCannotBeOpened) {
+    // A folder where the file should be: it cannot be opened for writing, for root as
+    // for anyone.
+    QDir().mkpath(latest());
     auto out = makeOutput();
     auto log = makeLogger(out);
     out->start();
     log->warning("w");
-    QFile::setPermissions(folder(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_EQ(console.size(), 2);
     EXPECT_TRUE(console[0].startsWith("Cannot open the log file"));
-    EXPECT_EQ(console[1], "2026-03-05T09:07:03.123456 [WARNING] w");
+    EXPECT_EQ(console[1], "2026-03-05T09:07:03.123000 [WARNING] w");
+}
+
+// Lowers the process's file-size limit (which binds root too) while it lives; a
+// write past it fails with EFBIG instead of stopping the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST_F(FileLogTest, EntriesThatCannotBeWrittenGoToTheConsole) {
+    auto out = makeOutput();
+    auto log = makeLogger(out);
+    out->start();
+    log->warning("fits");
+    const qint64 size = QFileInfo(latest()).size();
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(size) + 10);
+        ASSERT_TRUE(limit.set());
+        log->error("does not fit", QString("e"));
+    }
+    EXPECT_EQ(read(latest()).left(size), "2026-03-05T09:07:03.123000 [WARNING] fits\n");
+    ASSERT_EQ(console.size(), 2) << console.join("|").toStdString();
+    EXPECT_TRUE(console[0].startsWith("Failed to write the log file")) << console[0].toStdString();
+    EXPECT_EQ(console[1], "2026-03-05T09:07:03.123000 [ERROR] does not fit\n  error: e");
+    EXPECT_EQ(out->bufferedCount(), 0);
 }
 
 TEST_F(FileLogTest, ReopensALogFileDeletedWhileOpen) {
@@ -267,7 +315,7 @@ TEST_F(FileLogTest, ReopensALogFileDeletedWhileOpen) {
     ASSERT_TRUE(QFile::remove(latest()));
     out->checkSize();
     log->warning("two");
-    EXPECT_EQ(read(latest()), "2026-03-05T09:07:03.123456 [WARNING] two\n");
+    EXPECT_EQ(read(latest()), "2026-03-05T09:07:03.123000 [WARNING] two\n");
     EXPECT_TRUE(console.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 
 
 #include "db_support.h"
+#include "platform/clock/manual_clock.h"
 #include "models/uuid.h"
 #include "services/garden_repository.h"
 #include "services/local_days.h"
@@ -117,14 +118,14 @@ const QStringList kGardenPut{"user_id", "name", "accent_color", "icon_key", "ico
 class GardenRepositoryTest : public ::testing::Test {
 protected:
     GardenRepository& repo = GardenRepository::instance();
-    qint64 nowMs = ms(2026, 9, 6, 10, 30);
+    ManualClock clock{ms(2026, 9, 6, 10, 30)};
 
     void SetUp() override {
         resetDatabase();
         setEffectiveUser(kMe);
-        repo.setClock([this] { return QDateTime::fromMSecsSinceEpoch(nowMs); });
+        Clock::setInstance(&clock);
     }
-    void TearDown() override { repo.setClock([] { return QDateTime::currentDateTime(); }); }
+    void TearDown() override { Clock::setInstance(nullptr); }
 
     // Runs `op` and returns how often the change counter was raised.
     template <typename Fn>
@@ -214,7 +215,7 @@ TEST_F(GardenRepositoryTest, InsertGardenTakesTheNextPositionAndANewId) {
     EXPECT_EQ(stored.id->size(), 36);
     EXPECT_EQ(stored.userId, kMe);
     EXPECT_EQ(stored.sortOrder, 5);
-    EXPECT_EQ(stored.createdAt, QDateTime::fromMSecsSinceEpoch(nowMs));
+    EXPECT_EQ(stored.createdAt, QDateTime::fromMSecsSinceEpoch(clock.nowMs()));
     EXPECT_EQ(column("gardens", *stored.id, "name"), "Reading");
     EXPECT_EQ(column("gardens", *stored.id, "sort_order"), "5");
     EXPECT_EQ(drainQueue(), (QList<QList<QueuedOp>>{{put("gardens", *stored.id, kGardenPut)}}));
@@ -349,11 +350,11 @@ TEST_F(GardenRepositoryTest, FlowerWrites) {
     edited.title = QStringLiteral("Chapter 4");
     edited.estimatedPomodoros = 1;
     edited.completedPomodoros = 5;  // not written by an edit
-    edited.scheduledDate = QDateTime::fromMSecsSinceEpoch(nowMs);
+    edited.scheduledDate = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
     edited.gardenId = QStringLiteral("h");  // an edit keeps the flower in its garden
     EXPECT_EQ(raises([&] { run(repo.updateFlower(edited)); }), 1);
     EXPECT_EQ(column("flowers", id, "title"), "Chapter 4");
-    EXPECT_EQ(column("flowers", id, "scheduled_date"), QString::number(nowMs));
+    EXPECT_EQ(column("flowers", id, "scheduled_date"), QString::number(clock.nowMs()));
     EXPECT_EQ(column("flowers", id, "garden_id"), "g");
     EXPECT_EQ(flowerState(id), std::make_pair(0, 0));
     EXPECT_EQ(drainQueue(), (QList<QList<QueuedOp>>{
@@ -408,8 +409,8 @@ TEST_F(GardenRepositoryTest, RecordSessionCreditsGardenAndFlower) {
         seed(G{.id = "gx", .user = kOther});
         seed(F{.id = "fx", .garden = "gx", .user = kOther});
         drainQueue();
-        const QDateTime started = QDateTime::fromMSecsSinceEpoch(nowMs - 30 * 60000);
-        const QDateTime completed = QDateTime::fromMSecsSinceEpoch(nowMs);
+        const QDateTime started = QDateTime::fromMSecsSinceEpoch(clock.nowMs() - 30 * 60000);
+        const QDateTime completed = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
         EXPECT_EQ(raises([&] { run(repo.recordSession(completed, 25, c.flower, c.garden, started)); }), 1);
         const syncdb::Rows rows = sql(QStringLiteral(
             "SELECT id, user_id, garden_id, flower_id, started_at, completed_at, duration_minutes, "
@@ -420,7 +421,7 @@ TEST_F(GardenRepositoryTest, RecordSessionCreditsGardenAndFlower) {
         EXPECT_EQ(r.value("garden_id"), opt(c.garden));
         EXPECT_EQ(r.value("flower_id"), opt(c.flower));
         EXPECT_EQ(r.value("started_at").toLongLong(), started.toMSecsSinceEpoch());
-        EXPECT_EQ(r.value("completed_at").toLongLong(), nowMs);
+        EXPECT_EQ(r.value("completed_at").toLongLong(), clock.nowMs());
         EXPECT_EQ(r.value("duration_minutes").toInt(), 25);
         EXPECT_EQ(r.value("is_completed").toInt(), 1);
         EXPECT_EQ(counters("g"), c.gardenAfter);
@@ -441,7 +442,7 @@ TEST_F(GardenRepositoryTest, AbortedSessionIsStoredAndCreditsNothing) {
     seed(G{.id = "g", .sessions = 1, .minutes = 25});
     seed(F{.id = "f", .garden = "g", .estimated = 1});
     drainQueue();
-    const QDateTime started = QDateTime::fromMSecsSinceEpoch(nowMs - 5 * 60000);
+    const QDateTime started = QDateTime::fromMSecsSinceEpoch(clock.nowMs() - 5 * 60000);
     EXPECT_EQ(raises([&] { run(repo.recordAbortedSession("f", "g", started)); }), 1);
     run(repo.recordAbortedSession(std::nullopt, std::nullopt, std::nullopt));
     const syncdb::Rows rows = sql(QStringLiteral(
@@ -450,11 +451,11 @@ TEST_F(GardenRepositoryTest, AbortedSessionIsStoredAndCreditsNothing) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].value("garden_id").toString(), "g");
     EXPECT_EQ(rows[0].value("started_at").toLongLong(), started.toMSecsSinceEpoch());
-    EXPECT_EQ(rows[0].value("completed_at").toLongLong(), nowMs);
+    EXPECT_EQ(rows[0].value("completed_at").toLongLong(), clock.nowMs());
     EXPECT_EQ(rows[0].value("duration_minutes").toInt(), 0);
     EXPECT_EQ(rows[0].value("is_completed").toInt(), 0);
     EXPECT_TRUE(rows[1].value("garden_id").isNull());
-    EXPECT_EQ(rows[1].value("started_at").toLongLong(), nowMs);  // no start: now
+    EXPECT_EQ(rows[1].value("started_at").toLongLong(), clock.nowMs());  // no start: now
     EXPECT_EQ(counters("g"), std::make_tuple(1, 25, 0));
     EXPECT_EQ(flowerState("f"), std::make_pair(0, 0));
     const QList<QList<QueuedOp>> queue = drainQueue();
@@ -540,8 +541,8 @@ TEST_F(GardenRepositoryTest, AFailedTransactionWritesNothingAndRaisesNothing) {
     exec(QStringLiteral("CREATE TRIGGER test_refuse_flowers BEFORE UPDATE ON flowers "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const int before = repo.changeCounter().value();
-    EXPECT_ANY_THROW(run(repo.recordSession(QDateTime::fromMSecsSinceEpoch(nowMs), 25, "f", "g",
-                                            QDateTime::fromMSecsSinceEpoch(nowMs - 1500000))));
+    EXPECT_ANY_THROW(run(repo.recordSession(QDateTime::fromMSecsSinceEpoch(clock.nowMs()), 25, "f", "g",
+                                            QDateTime::fromMSecsSinceEpoch(clock.nowMs() - 1500000))));
     exec(QStringLiteral("DROP TRIGGER test_refuse_flowers"));
     EXPECT_EQ(repo.changeCounter().value(), before);
     EXPECT_EQ(count("SELECT COUNT(*) FROM focus_sessions"), 0);
@@ -606,7 +607,7 @@ TEST_F(GardenRepositoryTest, RepairKeepsExactlyOneDefaultGarden) {
         if (c.kept.isEmpty()) {
             EXPECT_EQ(defaults[0].value("name").toString(), QStringLiteral("万花园"));
             EXPECT_EQ(defaults[0].value("sort_order").toInt(), 0);
-            EXPECT_EQ(defaults[0].value("created_at").toLongLong(), nowMs);
+            EXPECT_EQ(defaults[0].value("created_at").toLongLong(), clock.nowMs());
             EXPECT_EQ(counters(kept), std::make_tuple(0, 0, 0));
         } else {
             EXPECT_EQ(kept, c.kept);
@@ -734,7 +735,7 @@ TEST_F(GardenRepositoryTest, StarterFlower) {
     EXPECT_EQ(today[0].gardenId, "home");
     EXPECT_EQ(today[0].title, "Try it: focus 25 min");
     EXPECT_EQ(today[0].estimatedPomodoros, 1);
-    EXPECT_EQ(today[0].scheduledDate, QDateTime::fromMSecsSinceEpoch(nowMs));
+    EXPECT_EQ(today[0].scheduledDate, QDateTime::fromMSecsSinceEpoch(clock.nowMs()));
     EXPECT_EQ(counters("home"), std::make_tuple(0, 0, 1));
     EXPECT_EQ(drainQueue().size(), 1);
     // A user who has any flower, completed ones included, gets none.

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "db_support.h"
+#include "platform/clock/manual_clock.h"
 #include "services/stats_repository.h"
 
 using namespace tamrivel;
@@ -187,8 +188,9 @@ protected:
     void SetUp() override {
         resetDatabase();
         setEffectiveUser(QStringLiteral("u-me"));
+        Clock::setInstance(&clock);
     }
-    void TearDown() override { StatsRepository::instance().setClock([] { return QDateTime::currentDateTime(); }); }
+    void TearDown() override { Clock::setInstance(nullptr); }
 
     void store(const std::vector<Session>& sessions) {
         for (const Session& s : sessions) {
@@ -201,9 +203,10 @@ protected:
         }
     }
     void setToday(const Ymd& day, int hour = 12) {
-        const qint64 ms = msOf(day, hour, 0);
-        StatsRepository::instance().setClock([ms] { return QDateTime::fromMSecsSinceEpoch(ms); });
+        clock.jumpWall(msOf(day, hour, 0) - clock.nowMs());
     }
+
+    ManualClock clock;
 };
 
 // A month of history around a day whose midnight does not exist in Santiago

@@ -156,7 +156,7 @@ struct App {
         account = std::make_unique<ClientAccount>(client.get());
         users->setAccountSource(account.get());
         db = runTask(syncdb::SyncDatabase::open(folder + "/tamrivel-sync.db", tamrivelSchema(), "pass"));
-        logger = std::make_unique<AppFileLogger>(systemLogClock, [this](const QString& line) { logLines.append(line); });
+        logger = std::make_unique<AppFileLogger>(nullptr, [this](const QString& line) { logLines.append(line); });
 
         SyncService::Dependencies deps;
         deps.preferences = preferences.get();
