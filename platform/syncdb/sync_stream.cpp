@@ -304,6 +304,7 @@ QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
     });
     // While lines are held, what arrives stays in the reply, and once that is full in the
     // connection: the stream costs nothing while uploads follow one another.
+    if (m_holdLines) reply->setReadBufferSize(kHeldStreamBytes);
     QObject::connect(reply, &QNetworkReply::readyRead, this, [this, weakIt] {
         auto it = weakIt.lock();
         if (!it || it->ended || (it->httpStatus == 200 && m_holdLines)) return;
