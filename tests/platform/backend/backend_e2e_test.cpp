@@ -79,6 +79,14 @@ protected:
         return *r.session;
     }
 
+    // Signs the account out of every session from another device (a client of its own).
+    void signOutEverywhere(const QString& email) {
+        MemorySessionStore store;
+        auto other = makeClient(&store);
+        runTask(other->auth()->signInWithPassword(email, kPassword));
+        runTask(other->auth()->signOut(AuthClient::LogoutScope::Global));
+    }
+
     QJsonArray rows(const QString& table) {
         return server->devGet(QStringLiteral("/__dev/rows?table=") + table).array();
     }
@@ -537,13 +545,11 @@ TEST_F(SessionLife, ConcurrentCallersShareOneRefresh) {
 }
 
 TEST_F(SessionLife, RefusedRefreshSignsOut) {
-    MemorySessionStore storeA, storeB;
+    MemorySessionStore storeA;
     auto a = makeClient(&storeA);
     const QString email = freshEmail();
     signUp(*a, email);
-    auto b = makeClient(&storeB);
-    runTask(b->auth()->signInWithPassword(email, kPassword));
-    runTask(b->auth()->signOut(AuthClient::LogoutScope::Global));  // revokes a's refresh token too
+    signOutEverywhere(email);  // revokes a's refresh token too
 
     EventLog log(a->auth());
     try {
@@ -573,15 +579,12 @@ TEST_F(SessionLife, ASessionEndedEverywhereIsOverAtTheUserEndpoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemorySessionStore storeA, storeB;
+        MemorySessionStore storeA;
         auto a = makeClient(&storeA);
         const QString email = freshEmail();
         signUp(*a, email);
-        // Signed out of every session on another device; this one's access token still
-        // runs, but the service no longer knows its session.
-        auto b = makeClient(&storeB);
-        runTask(b->auth()->signInWithPassword(email, kPassword));
-        runTask(b->auth()->signOut(AuthClient::LogoutScope::Global));
+        // This one's access token still runs, but the service no longer knows its session.
+        signOutEverywhere(email);
 
         EventLog log(a->auth());
         try {
@@ -621,15 +624,13 @@ TEST_F(SessionLife, ALostRefreshAnswerIsTakenBackByTheNextRefresh) {
 }
 
 TEST_F(SessionLife, RevokedStoredSessionSignsOutAtStart) {
-    MemorySessionStore store, other;
+    MemorySessionStore store;
     const QString email = freshEmail();
     {
         auto first = makeClient(&store);
         signUp(*first, email);
     }
-    auto b = makeClient(&other);
-    runTask(b->auth()->signInWithPassword(email, kPassword));
-    runTask(b->auth()->signOut(AuthClient::LogoutScope::Global));
+    signOutEverywhere(email);
 
     tamrivel::ManualClock clock(QDateTime::currentMSecsSinceEpoch() + 3590 * 1000);  // the stored token is due
     ClientOptions o = options();

@@ -35,6 +35,12 @@ protected:
         return QJsonObject{{"id", id}, {"user_id", owner}, {"name", name}, {"sessions", sessions},
                            {"is_default", 0}, {"created_at", 1767225600000.0}};
     }
+    // Gardens g0, g1, … of `owner` with as many sessions as their number.
+    QJsonArray gardens(int count, const QString& owner, const QString& name) {
+        QJsonArray rows;
+        for (int i = 0; i < count; ++i) rows.append(garden(QStringLiteral("g%1").arg(i), owner, name, i));
+        return rows;
+    }
     void serverUpsert(Device& d, const QString& table, const QJsonValue& rows) {
         runTask(d.client->rest()->upsert(table, rows));
     }
@@ -57,9 +63,7 @@ protected:
 TEST_F(SyncNetwork, DownloadsUploadsAndFollowsServerChanges) {
     Device& a = device();
     signUp(a);
-    QJsonArray initial;
-    for (int i = 0; i < 3; ++i) initial.append(garden(QStringLiteral("g%1").arg(i), a.userId(), "server", i));
-    serverUpsert(a, "gardens", initial);
+    serverUpsert(a, "gardens", gardens(3, a.userId(), "server"));
 
     a.connect();
     ASSERT_TRUE(a.waitSynced());
@@ -236,9 +240,7 @@ TEST_F(SyncNetwork, ACheckpointWaitingForTheGateIsDroppedByTheNextOne) {
 TEST_F(SyncNetwork, ARecurringChecksumFaultBacksOff) {
     Device& a = device();
     signUp(a);
-    QJsonArray rows;
-    for (int i = 0; i < 5; ++i) rows.append(garden(QStringLiteral("g%1").arg(i), a.userId(), "n", i));
-    serverUpsert(a, "gardens", rows);
+    serverUpsert(a, "gardens", gardens(5, a.userId(), "n"));
     server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", -1}});
     ManualClock clock;
     a.db->setClock(clock);
@@ -264,9 +266,7 @@ TEST_F(SyncNetwork, ARecurringChecksumFaultBacksOff) {
 TEST_F(SyncNetwork, ChecksumMismatchDownloadsTheBucketAgain) {
     Device& a = device();
     signUp(a);
-    QJsonArray rows;
-    for (int i = 0; i < 20; ++i) rows.append(garden(QStringLiteral("g%1").arg(i), a.userId(), "n", i));
-    serverUpsert(a, "gardens", rows);
+    serverUpsert(a, "gardens", gardens(20, a.userId(), "n"));
     server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", 1}});
 
     a.connect();
