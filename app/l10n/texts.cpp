@@ -81,6 +81,8 @@ void Texts::resolve() {
     if (next == m_language) return;
     m_language = next;
     emit languageChanged();
+    emit localeNameChanged();
+    emit isZhChanged();
 }
 
 }  // namespace tamrivel

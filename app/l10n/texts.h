@@ -42,8 +42,8 @@ QString formatDuration(Language language, int minutes);
 
 class Texts : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString localeName READ localeName NOTIFY languageChanged)
-    Q_PROPERTY(bool isZh READ isZh NOTIFY languageChanged)
+    Q_PROPERTY(QString localeName READ localeName NOTIFY localeNameChanged)
+    Q_PROPERTY(bool isZh READ isZh NOTIFY isZhChanged)
 
 public:
     static Texts& instance();
@@ -68,7 +68,10 @@ public:
     void setSystemLanguages(const QStringList& languages);
 
 signals:
+    // The language in effect changed (and with it localeName and isZh).
     void languageChanged();
+    void localeNameChanged();
+    void isZhChanged();
 
 private:
     Texts();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tamrivel
 
 // The yes/no dialog: true from the confirming button, false from the cancelling one.
@@ -15,7 +14,7 @@ Rectangle {
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 48
     radius: 28
-    color: Theme.isDark ? Theme.colors.surfaceContainerHigh : Theme.colors.surfaceContainerHigh
+    color: Theme.colors.surfaceContainerHigh
 
     Column {
         id: column
@@ -23,40 +22,35 @@ Rectangle {
         y: 24
         width: root.width - 48
         spacing: 16
-        Text {
+        AppText {
             objectName: "confirmTitle"
             width: parent.width
             visible: text.length > 0
             text: root.title
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.colors.onSurface
-            font: Theme.typography.headlineSmall.font
+            textStyle: Theme.typography.headlineSmall
         }
-        Text {
+        AppText {
             objectName: "confirmMessage"
             width: parent.width
             visible: text.length > 0
             text: root.message
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.colors.onSurfaceVariant
-            font: Theme.typography.bodyMedium.font
+            textStyle: Theme.typography.bodyMedium
         }
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button {
+            TextButton {
                 objectName: "confirmCancel"
                 text: root.cancelLabel
-                flat: true
                 onClicked: Navigator.close(root, false)
             }
-            Button {
+            TextButton {
                 objectName: "confirmOk"
                 text: root.confirmLabel
-                flat: true
-                palette.buttonText: root.destructive ? Theme.colors.error : Theme.colors.primary
+                destructive: root.destructive
                 onClicked: Navigator.close(root, true)
             }
         }

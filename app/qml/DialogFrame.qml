@@ -11,12 +11,12 @@ Item {
     onContentChanged: if (content) content.parent = holder
 
     Keys.onEscapePressed: Navigator.close(frame)
-    Component.onCompleted: forceActiveFocus()
 
     Rectangle {
         objectName: "dialogScrim"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.32)
+        color: Theme.colors.scrim
+        opacity: 0.32
         MouseArea {
             anchors.fill: parent
             onClicked: Navigator.close(frame)

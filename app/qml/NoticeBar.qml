@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tamrivel
 
 // The snack bar of the app's notice host, at the bottom of whatever it fills.
@@ -27,24 +26,22 @@ Item {
             x: 16
             width: parent.width - 24
             spacing: 8
-            Text {
+            AppText {
                 objectName: "noticeText"
                 width: row.width - (action.visible ? action.width + row.spacing : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: Notices.text
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.colors.onInverseSurface
-                font: Theme.typography.bodyMedium.font
+                textStyle: Theme.typography.bodyMedium
             }
-            Button {
+            TextButton {
                 id: action
                 objectName: "noticeAction"
                 visible: Notices.actionLabel.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: Notices.actionLabel
-                flat: true
-                palette.buttonText: Theme.colors.inversePrimary
+                labelColor: Theme.colors.inversePrimary
                 onClicked: Notices.triggerAction()
             }
         }

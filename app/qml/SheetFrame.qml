@@ -13,12 +13,12 @@ Item {
     onContentChanged: if (content) content.parent = holder
 
     Keys.onEscapePressed: Navigator.close(frame)
-    Component.onCompleted: forceActiveFocus()
 
     Rectangle {
         objectName: "sheetScrim"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.32)
+        color: Theme.colors.scrim
+        opacity: 0.32
         MouseArea {
             anchors.fill: parent
             onClicked: Navigator.close(frame)
@@ -34,7 +34,7 @@ Item {
         y: frame.height - height + dragOffset
         property real dragOffset: 0
         radius: 16
-        color: Theme.isDark ? "#1E1A12" : "#FFF9EF"
+        color: Theme.colors.surface
         // Square off the lower corners.
         Rectangle {
             anchors.left: parent.left

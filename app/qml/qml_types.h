@@ -11,6 +11,8 @@
 #include "services/device/assets.h"
 #include "services/device/link_opener.h"
 #include "services/device/sound_service.h"
+#include "services/focus/break_session.h"
+#include "services/focus/running_focus_session.h"
 #include "theme/theme.h"
 #include "utils/keyed_list_model.h"
 #include "utils/navigator.h"
@@ -93,9 +95,29 @@ public:
     static tamrivel::Links* create(QQmlEngine*, QJSEngine*) { return cppOwned(&tamrivel::Links::instance()); }
 };
 
+struct RunningFocusSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::focus::RunningFocusSession)
+    QML_NAMED_ELEMENT(RunningFocusSession)
+    QML_UNCREATABLE("a focus session page's state holds it")
+};
+
+struct BreakSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::focus::BreakSession)
+    QML_NAMED_ELEMENT(BreakSession)
+    QML_UNCREATABLE("a break page's state holds it")
+};
+
 struct ColorSchemeForeign {
     Q_GADGET
     QML_FOREIGN(tamrivel::ColorScheme)
+    QML_ANONYMOUS
+};
+
+struct FixedColorsForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::FixedColors)
     QML_ANONYMOUS
 };
 

@@ -17,7 +17,7 @@
 #include "platform/desktop/autostart.h"
 #include "services/active_focus_store.h"
 #include "services/app_db.h"
-#include "services/focus/focus_entry.h"
+#include "pages/timer/focus_entry.h"
 #include "services/garden_repository.h"
 #include "services/settings/setting_stores.h"
 #include "services/settings/timer_settings_store.h"
@@ -33,6 +33,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "platform/clock/clock.h"
+#include "qml/controls_style.h"
 #include "utils/detached.h"
 
 #if __has_include("services/analytics_service.h")
@@ -217,6 +218,7 @@ bool startApp(host::Host* host) {
     ShellContext::instance().assetDir = host->assetDir();
     Theme::instance().attachHost(*host);
     registerAppFonts(host->assetDir());
+    useAppControlsStyle();
     installTerminationHandler();
     followApplicationState();
     startTestControl(host);

@@ -22,6 +22,10 @@ ColorScheme* Theme::colors() const {
     return const_cast<ColorScheme*>(isDark() ? &ColorScheme::dark() : &ColorScheme::light());
 }
 
+FixedColors* Theme::fixed() const {
+    return const_cast<FixedColors*>(isDark() ? &FixedColors::dark() : &FixedColors::light());
+}
+
 void Theme::setMode(ThemeMode mode) { update(mode, m_platform); }
 
 void Theme::setPlatformBrightness(host::Brightness brightness) { update(m_mode, brightness); }
@@ -40,7 +44,10 @@ void Theme::update(ThemeMode mode, host::Brightness brightness) {
     m_mode = mode;
     m_platform = brightness;
     if (modeChangedNow) emit modeChanged();
-    if (wasDark != isDark()) emit isDarkChanged();
+    if (wasDark == isDark()) return;
+    emit isDarkChanged();
+    emit colorsChanged();
+    emit fixedChanged();
 }
 
 }  // namespace tamrivel

@@ -4,13 +4,16 @@
 // theme. The mode comes from the "theme_mode" setting; in "system" mode `isDark`
 // follows the platform's brightness, including its later changes.
 // QML: the singleton `Theme` (Theme.isDark, Theme.colors.primary,
-// Theme.typography.bodyMedium.font, Theme.fontFamily, Theme.monoFontFamily).
+// Theme.fixed.sidebarBackground, Theme.typography.bodyMedium.font, Theme.fontFamily,
+// Theme.monoFontFamily). Qt Quick Controls draw in the Material style with these
+// colours (useAppControlsStyle and ThemedRoot, in the QML module).
 
 #include <QObject>
 #include <QString>
 
 #include "host_api/host.h"
 #include "theme/color_scheme.h"
+#include "theme/fixed_colors.h"
 #include "theme/theme_mode.h"
 #include "theme/typography.h"
 
@@ -20,7 +23,8 @@ class Theme : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isDark READ isDark NOTIFY isDarkChanged)
     Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
-    Q_PROPERTY(tamrivel::ColorScheme* colors READ colors NOTIFY isDarkChanged)
+    Q_PROPERTY(tamrivel::ColorScheme* colors READ colors NOTIFY colorsChanged)
+    Q_PROPERTY(tamrivel::FixedColors* fixed READ fixed NOTIFY fixedChanged)
     Q_PROPERTY(tamrivel::Typography* typography READ typography CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily READ monoFontFamily CONSTANT)
@@ -34,6 +38,7 @@ public:
     QString modeText() const { return themeModeText(m_mode); }
     host::Brightness platformBrightness() const { return m_platform; }
     ColorScheme* colors() const;
+    FixedColors* fixed() const;
     Typography* typography() const { return &Typography::instance(); }
     QString fontFamily() const { return QString::fromLatin1(kFontFamily); }
     QString monoFontFamily() const { return QString::fromLatin1(kMonoFontFamily); }
@@ -49,6 +54,8 @@ public:
 signals:
     void isDarkChanged();
     void modeChanged();
+    void colorsChanged();
+    void fixedChanged();
 
 private:
     Theme() = default;

@@ -3,16 +3,17 @@
 namespace tamrivel {
 
 TextStyle::TextStyle(QString role, qreal size, int weight, qreal lineHeight, qreal letterSpacing,
-                     QObject* parent)
+                     QObject* parent, const char* family)
     : QObject(parent),
       m_role(std::move(role)),
+      m_family(family),
       m_size(size),
       m_weight(weight),
       m_lineHeight(lineHeight),
       m_letterSpacing(letterSpacing) {}
 
 QFont TextStyle::font() const {
-    QFont f(QString::fromLatin1(kFontFamily));
+    QFont f(family());
     f.setPixelSize(qRound(m_size));
     f.setWeight(static_cast<QFont::Weight>(m_weight));
     if (m_letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, m_letterSpacing);
@@ -50,6 +51,8 @@ Typography::Typography() {
         m_styles.push_back(new TextStyle(QString::fromLatin1(r.role), r.size, r.weight, r.lineHeight,
                                          r.letterSpacing, this));
     }
+    m_appStyles.push_back(new TextStyle(QStringLiteral("navigationLabel"), 15, 500, 20, 0, this));
+    m_appStyles.push_back(new TextStyle(QStringLiteral("countdown"), 96, 900, 112, 0, this, kMonoFontFamily));
 }
 
 Typography& Typography::instance() {
@@ -58,9 +61,9 @@ Typography& Typography::instance() {
 }
 
 TextStyle* Typography::byRole(const QString& role) const {
-    for (TextStyle* s : m_styles) {
-        if (s->role() == role) return s;
-    }
+    for (const auto* styles : {&m_styles, &m_appStyles})
+        for (TextStyle* s : *styles)
+            if (s->role() == role) return s;
     return nullptr;
 }
 

@@ -3,8 +3,10 @@
 // The app's text theme: the Material 3 type roles in "PlusJakartaSans", eight of them
 // replaced by the app's own sizes, each falling back to "NotoSansSC" for Chinese
 // (the fallback is a font substitution set up when the fonts are registered).
-// QML: `font: Theme.typography.titleLarge.font`, and for the fixed line height
-// `lineHeight: Theme.typography.titleLarge.lineHeight; lineHeightMode: Text.FixedHeight`.
+// Beside the Material roles, the named styles of the app's own controls whose sizes
+// are no role (the sidebar's labels, the session countdown).
+// QML: `AppText { style: Theme.typography.titleLarge }` (the widget sets the font and
+// the fixed line height), or `font: Theme.typography.titleLarge.font`.
 
 #include <QFont>
 #include <QObject>
@@ -32,11 +34,11 @@ class TextStyle : public QObject {
 
 public:
     TextStyle(QString role, qreal size, int weight, qreal lineHeight, qreal letterSpacing,
-              QObject* parent = nullptr);
+              QObject* parent = nullptr, const char* family = kFontFamily);
 
     QString role() const { return m_role; }
     QFont font() const;
-    QString family() const { return QString::fromLatin1(kFontFamily); }
+    QString family() const { return QString::fromLatin1(m_family); }
     QString fallbackFamily() const { return QString::fromLatin1(kCjkFontFamily); }
     qreal size() const { return m_size; }
     int weight() const { return m_weight; }
@@ -47,6 +49,7 @@ public:
 
 private:
     QString m_role;
+    const char* m_family;
     qreal m_size;
     int m_weight;
     qreal m_lineHeight;
@@ -70,6 +73,10 @@ class Typography : public QObject {
     Q_PROPERTY(tamrivel::TextStyle* labelLarge READ labelLarge CONSTANT)
     Q_PROPERTY(tamrivel::TextStyle* labelMedium READ labelMedium CONSTANT)
     Q_PROPERTY(tamrivel::TextStyle* labelSmall READ labelSmall CONSTANT)
+    // The sidebar's destination labels.
+    Q_PROPERTY(tamrivel::TextStyle* navigationLabel READ navigationLabel CONSTANT)
+    // The focus and break countdown digits ("RobotoMono").
+    Q_PROPERTY(tamrivel::TextStyle* countdown READ countdown CONSTANT)
 
 public:
     // The app's text theme; made once, never deleted.
@@ -90,15 +97,21 @@ public:
     TextStyle* labelLarge() const { return style(12); }
     TextStyle* labelMedium() const { return style(13); }
     TextStyle* labelSmall() const { return style(14); }
+    TextStyle* navigationLabel() const { return m_appStyles[0]; }
+    TextStyle* countdown() const { return m_appStyles[1]; }
 
-    // By role name; null for an unknown one.
+    // By role or style name; null for an unknown one.
     Q_INVOKABLE tamrivel::TextStyle* byRole(const QString& role) const;
+    // The Material roles.
     std::vector<TextStyle*> all() const { return m_styles; }
+    // The app's own named styles.
+    std::vector<TextStyle*> appStyles() const { return m_appStyles; }
 
 private:
     Typography();
     TextStyle* style(int i) const { return m_styles[static_cast<size_t>(i)]; }
     std::vector<TextStyle*> m_styles;
+    std::vector<TextStyle*> m_appStyles;
 };
 
 }  // namespace tamrivel

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEasingCurve>
+#include <QKeyEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QQmlComponent>
@@ -56,12 +57,55 @@ void Navigator::attach(QQuickItem* host) {
     connect(host, &QObject::destroyed, this, [this, host] {
         if (m_host == host || !m_host) detach(nullptr);
     });
+    connect(host, &QQuickItem::windowChanged, this, &Navigator::watchWindow);
+    watchWindow(host->window());
+}
+
+void Navigator::watchWindow(QQuickWindow* window) {
+    if (m_watchedWindow == window) return;
+    if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window) window->installEventFilter(this);
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || watched != m_watchedWindow || m_entries.empty()) return false;
+    const Entry& top = m_entries.back();
+    if (top.kind == Kind::Page || !top.frame) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const bool backward = key->key() == Qt::Key_Backtab ||
+                          (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (key->key() != Qt::Key_Tab && !backward) return false;
+    return moveFocusInside(top.frame, !backward);
+}
+
+bool Navigator::moveFocusInside(QQuickItem* frame, bool forward) {
+    const auto inside = [frame](const QQuickItem* item) {
+        for (const QQuickItem* i = item ? item->parentItem() : nullptr; i; i = i->parentItem())
+            if (i == frame) return true;
+        return false;
+    };
+    QQuickItem* from = m_watchedWindow->activeFocusItem();
+    if (!from || !inside(from)) from = frame;
+    QQuickItem* next = from;
+    // The chain runs through the whole window; take the next stop that lies in the frame.
+    for (int guard = 0; guard < 10000; ++guard) {
+        next = next->nextItemInFocusChain(forward);
+        if (!next || next == from) return true;  // nothing else to focus: stay
+        if (inside(next)) {
+            next->forceActiveFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void Navigator::detach(QQuickItem* host) {
     if (host && host != m_host) return;
     if (m_host) disconnect(m_host, nullptr, this, nullptr);
     m_host = nullptr;
+    watchWindow(nullptr);
     std::vector<Entry> entries = std::exchange(m_entries, {});
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         finish(*it, std::nullopt);
@@ -70,7 +114,7 @@ void Navigator::detach(QQuickItem* host) {
     }
     qDeleteAll(m_components);
     m_components.clear();
-    if (!entries.empty()) emit stackChanged();
+    if (!entries.empty()) entriesChanged();
 }
 
 QQuickItem* Navigator::create(const QString& type, const QVariantMap& properties) {
@@ -104,8 +148,18 @@ QQuickItem* Navigator::create(const QString& type, const QVariantMap& properties
 
 std::shared_ptr<Navigator::Outcome> Navigator::open(Kind kind, const QString& type, const QVariantMap& properties,
                                                     PageTransition transition, QPointer<QQuickItem>* opened,
-                                                    std::optional<size_t> replaceAt) {
-    QQuickItem* item = create(type, properties);
+                                                    std::optional<size_t> replaceAt, QObject* state) {
+    QQuickItem* item = nullptr;
+    if (state) {
+        // The view's state lives as long as the view, also when the view cannot be made.
+        std::unique_ptr<QObject> owned(state);
+        QVariantMap withState = properties;
+        withState.insert(QStringLiteral("viewState"), QVariant::fromValue(state));
+        item = create(type, withState);
+        owned.release()->setParent(item);
+    } else {
+        item = create(type, properties);
+    }
     QQuickItem* frame = nullptr;
     if (kind != Kind::Page) {
         try {
@@ -125,12 +179,20 @@ std::shared_ptr<Navigator::Outcome> Navigator::open(Kind kind, const QString& ty
     QQuickItem* shown = frame ? frame : item;
     shown->setSize(m_host->size());
 
-    if (replaceAt) closeFrom(*replaceAt, std::nullopt);
-    Entry entry{kind, item, frame, transition, std::make_shared<Outcome>()};
+    QQuickItem* focused = m_host->window() ? m_host->window()->activeFocusItem() : nullptr;
+    const bool focusVisible = focused && focused->property("visualFocus").toBool();
+    if (replaceAt) {
+        // The replaced page's caller had the focus before it; so does the new page's.
+        focused = m_entries[*replaceAt].focusBefore;
+        closeFrom(*replaceAt, std::nullopt);
+    }
+    Entry entry{kind, item, frame, transition, std::make_shared<Outcome>(), focused, focusVisible};
     auto outcome = entry.outcome;
     m_entries.push_back(std::move(entry));
     if (opened) *opened = item;
-    emit stackChanged();
+    entriesChanged();
+    // The keyboard works on what was opened: Tab goes on from here, Escape reaches a frame.
+    shown->forceActiveFocus(Qt::OtherFocusReason);
     animateIn(shown, kind == Kind::Page ? transition : PageTransition::Standard);
     return outcome;
 }
@@ -142,6 +204,26 @@ QCoro::Task<std::optional<QVariant>> Navigator::push(const QString& type, const 
     // twice, which releases the outcome's shared pointer once too often.
     Awaiter waiting{outcome};
     co_return co_await waiting;
+}
+
+QCoro::Task<std::optional<QVariant>> Navigator::openWithState(Kind kind, const QString& type, QObject* state,
+                                                              PageTransition transition,
+                                                              QPointer<QQuickItem>* opened) {
+    auto outcome = open(kind, type, {}, transition, opened, std::nullopt, state);
+    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
+    // twice, which releases the outcome's shared pointer once too often.
+    Awaiter waiting{outcome};
+    co_return co_await waiting;
+}
+
+bool Navigator::replaceWithState(QObject* inside, const QString& type, QObject* state, PageTransition transition) {
+    auto i = indexOf(inside);
+    if (!i) {
+        delete state;
+        return false;
+    }
+    open(Kind::Page, type, {}, transition, nullptr, *i, state);
+    return true;
 }
 
 QCoro::Task<std::optional<QVariant>> Navigator::showSheet(const QString& type, const QVariantMap& properties,
@@ -247,8 +329,21 @@ bool Navigator::replace(QObject* inside, const QString& type, const QVariantMap&
     return true;
 }
 
+void Navigator::entriesChanged() {
+    if (depth() != m_shownDepth) {
+        m_shownDepth = depth();
+        emit depthChanged();
+    }
+    if (topPage() != m_shownTopPage) {
+        m_shownTopPage = topPage();
+        emit topPageChanged();
+    }
+}
+
 void Navigator::closeFrom(size_t index, std::optional<QVariant> resultForIndex) {
     if (index >= m_entries.size()) return;
+    QPointer<QQuickItem> refocus;
+    bool refocusVisible = false;
     while (m_entries.size() > index) {
         Entry entry = std::move(m_entries.back());
         m_entries.pop_back();
@@ -256,9 +351,15 @@ void Navigator::closeFrom(size_t index, std::optional<QVariant> resultForIndex) 
         finish(entry, named ? resultForIndex : std::nullopt);
         QQuickItem* shown = entry.frame ? entry.frame.data() : entry.item.data();
         if (shown) animateOutAndDelete(shown, entry.kind == Kind::Page ? entry.transition : PageTransition::Standard);
+        if (named && entry.focusBefore) {
+            refocus = entry.focusBefore;
+            refocusVisible = entry.focusWasVisible;
+        }
     }
-    emit stackChanged();
+    entriesChanged();
     updateVisibility();
+    if (refocus && refocus->isVisible())
+        refocus->forceActiveFocus(refocusVisible ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void Navigator::finish(Entry& entry, std::optional<QVariant> result) {

@@ -7,10 +7,17 @@
 // Everything is addressed by identity: a page, sheet or dialog is closed by naming it
 // (or any object inside it, such as its state class), never as "whatever is on top".
 //
-//   auto result = co_await Navigator::instance().push(QStringLiteral("FocusSessionPage"),
-//                                                     {{"workMinutes", 25}});
 //   auto yes = co_await Navigator::instance().confirm({.title = t("Delete?", "删除？"), ...});
 //   if (yes == true) ...          // act only on true
+//
+// A page or sheet whose opener hands it data and hears its choices gets a state object
+// made by the opener: the view declares `required property XState viewState` and binds
+// to it; the opener connects the state's typed signals in C++ before opening it, and
+// the state lives exactly as long as the view:
+//
+//   auto* sheet = new TimerSettingsSheetState(values, gardens, activeId, autoBreak);
+//   connect(sheet, &TimerSettingsSheetState::gardenChosen, this, &TimerPageState::applyGarden);
+//   co_await Navigator::instance().showSheet(QStringLiteral("TimerSettingsSheet"), sheet);
 //
 // From QML: Navigator.close(root, value), Navigator.close(root), Navigator.popTo(page),
 // Navigator.replace(page, "BreakSessionPage", {isLong: true, minutes: 15}).
@@ -36,12 +43,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <QCoroTask>
 
+#include <concepts>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -74,8 +83,8 @@ public:
 
 class Navigator : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
-    Q_PROPERTY(QQuickItem* topPage READ topPage NOTIFY stackChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
+    Q_PROPERTY(QQuickItem* topPage READ topPage NOTIFY topPageChanged)
 
 public:
     enum class Kind { Page, Sheet, Dialog };
@@ -95,6 +104,14 @@ public:
         co_return result->template value<T>();
     }
 
+    // A page with its state (see above). The navigator owns `state` from now on.
+    template <std::derived_from<QObject> State>
+    QCoro::Task<std::optional<QVariant>> push(const QString& type, State* state,
+                                              PageTransition transition = PageTransition::Standard,
+                                              QPointer<QQuickItem>* pushed = nullptr) {
+        return openWithState(Kind::Page, type, state, transition, pushed);
+    }
+
     // A modal bottom sheet (drag handle, rounded top corners, scrim). Tapping outside it
     // or dragging it down closes it with no result.
     QCoro::Task<std::optional<QVariant>> showSheet(const QString& type, const QVariantMap& properties = {},
@@ -104,6 +121,13 @@ public:
         auto result = co_await showSheet(type, properties);
         if (!result || !result->template canConvert<T>()) co_return std::nullopt;
         co_return result->template value<T>();
+    }
+
+    // A sheet with its state (see above). The navigator owns `state` from now on.
+    template <std::derived_from<QObject> State>
+    QCoro::Task<std::optional<QVariant>> showSheet(const QString& type, State* state,
+                                                   QPointer<QQuickItem>* shown = nullptr) {
+        return openWithState(Kind::Sheet, type, state, PageTransition::Standard, shown);
     }
 
     // A dialog of the module (closed with Navigator.close(root, value)); a tap on the
@@ -126,6 +150,12 @@ public:
     Q_INVOKABLE bool replace(QObject* inside, const QString& type, const QVariantMap& properties = {});
     bool replace(QObject* inside, const QString& type, const QVariantMap& properties,
                  PageTransition transition);
+    // The same with the new page's state (see above), which the navigator owns from now on.
+    template <std::derived_from<QObject> State>
+    bool replace(QObject* inside, const QString& type, State* state,
+                 PageTransition transition = PageTransition::Standard) {
+        return replaceWithState(inside, type, state, transition);
+    }
 
     // The open page, sheet or dialog that `inside` is or lies in; null when none.
     Q_INVOKABLE QQuickItem* entryOf(QObject* inside) const;
@@ -145,7 +175,12 @@ public:
     QQuickItem* host() const { return m_host; }
 
 signals:
-    void stackChanged();
+    void depthChanged();
+    void topPageChanged();
+
+protected:
+    // Tab and Shift+Tab stay inside the sheet or dialog on top, as they do in a modal.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Outcome {
@@ -165,12 +200,17 @@ private:
         QPointer<QQuickItem> frame;  // sheet or dialog frame around it (else null)
         PageTransition transition = PageTransition::Standard;
         std::shared_ptr<Outcome> outcome;
+        QPointer<QQuickItem> focusBefore;  // gets the keyboard focus back when it closes
+        bool focusWasVisible = false;
     };
 
     Navigator() = default;
     std::shared_ptr<Outcome> open(Kind kind, const QString& type, const QVariantMap& properties,
                                   PageTransition transition, QPointer<QQuickItem>* opened,
-                                  std::optional<size_t> replaceAt = std::nullopt);
+                                  std::optional<size_t> replaceAt = std::nullopt, QObject* state = nullptr);
+    QCoro::Task<std::optional<QVariant>> openWithState(Kind kind, const QString& type, QObject* state,
+                                                       PageTransition transition, QPointer<QQuickItem>* opened);
+    bool replaceWithState(QObject* inside, const QString& type, QObject* state, PageTransition transition);
     QQuickItem* create(const QString& type, const QVariantMap& properties);
     std::optional<size_t> indexOf(QObject* inside) const;
     void closeFrom(size_t index, std::optional<QVariant> resultForIndex);
@@ -179,10 +219,18 @@ private:
     void updateVisibility();
     void animateIn(QQuickItem* item, PageTransition transition);
     void animateOutAndDelete(QQuickItem* item, PageTransition transition);
+    // After the entries changed: the change signals of depth and topPage.
+    void entriesChanged();
+
+    void watchWindow(QQuickWindow* window);
+    bool moveFocusInside(QQuickItem* frame, bool forward);
 
     QPointer<QQuickItem> m_host;
+    QPointer<QQuickWindow> m_watchedWindow;
     std::vector<Entry> m_entries;
     QHash<QString, QQmlComponent*> m_components;
+    int m_shownDepth = 0;
+    QPointer<QQuickItem> m_shownTopPage;
 };
 
 // The guard of a screen's coroutines: the object still exists and is still shown.

@@ -1,5 +1,7 @@
 #include "utils/notice_host.h"
 
+#include <utility>
+
 namespace tamrivel {
 
 void NoticeContext::show(const QString& en, const QString& zh) const {
@@ -22,7 +24,7 @@ NoticeHost::NoticeHost(QObject* parent) : QObject(parent) {}
 void NoticeHost::show(Notice notice) {
     m_queue.push_back(std::move(notice));
     if (!m_current) showNext();
-    else emit currentChanged();
+    else publish();
 }
 
 void NoticeHost::showNext() {
@@ -41,7 +43,16 @@ void NoticeHost::showNext() {
             });
         }
     }
-    emit currentChanged();
+    publish();
+}
+
+void NoticeHost::publish() {
+    const Shown now = shown();
+    const Shown before = std::exchange(m_shown, now);
+    if (now.visible != before.visible) emit visibleChanged();
+    if (now.text != before.text) emit textChanged();
+    if (now.actionLabel != before.actionLabel) emit actionLabelChanged();
+    if (now.queued != before.queued) emit queuedChanged();
 }
 
 void NoticeHost::triggerAction() {

@@ -50,10 +50,10 @@ private:
 
 class NoticeHost : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool visible READ visible NOTIFY currentChanged)
-    Q_PROPERTY(QString text READ text NOTIFY currentChanged)
-    Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
-    Q_PROPERTY(int queued READ queued NOTIFY currentChanged)
+    Q_PROPERTY(bool visible READ visible NOTIFY visibleChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY actionLabelChanged)
+    Q_PROPERTY(int queued READ queued NOTIFY queuedChanged)
 
 public:
     static constexpr int kDefaultDurationMs = 4000;
@@ -79,14 +79,26 @@ public:
     Q_INVOKABLE void clear();
 
 signals:
-    void currentChanged();
+    void visibleChanged();
+    void textChanged();
+    void actionLabelChanged();
+    void queuedChanged();
 
 private:
+    struct Shown {
+        bool visible;
+        QString text, actionLabel;
+        int queued;
+    };
+    Shown shown() const { return {visible(), text(), actionLabel(), queued()}; }
+    // Emits the change signal of every property that differs from what was shown.
+    void publish();
     void showNext();
 
     std::optional<Notice> m_current;
     std::deque<Notice> m_queue;
     TimerHandle m_timer;
+    Shown m_shown{false, {}, {}, 0};
 };
 
 }  // namespace tamrivel

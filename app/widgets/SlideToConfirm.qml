@@ -3,10 +3,12 @@ import Tamrivel
 
 // A frosted track whose knob must be dragged to the far end to confirm. Taps do
 // nothing; after confirming, the knob stays at the end with a check mark and every
-// further drag is ignored.
+// further drag is ignored. From the keyboard, Enter, Return or Space on the focused
+// control confirms it.
 Item {
     id: root
     objectName: "slideToConfirm"
+    activeFocusOnTab: true
 
     signal confirmed()
     property string label
@@ -30,6 +32,15 @@ Item {
         onConfirmed: root.confirmed()
     }
 
+    Keys.onReturnPressed: slide.confirmFromKeyboard()
+    Keys.onEnterPressed: slide.confirmFromKeyboard()
+    Keys.onSpacePressed: slide.confirmFromKeyboard()
+    FocusRing {
+        shown: root.activeFocus
+        cornerRadius: track.radius
+        border.color: Theme.fixed.nearWhite
+    }
+
     Rectangle {
         id: track
         objectName: "slideTrack"
@@ -45,7 +56,7 @@ Item {
             anchors.margins: track.border.width
             z: -1
             backdrop: root.backdrop
-            radius: track.radius
+            radius: track.radius - track.border.width
         }
 
         Text {
@@ -56,7 +67,7 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.85)
             font.family: Theme.fontFamily
             font.pixelSize: 15
-            font.weight: 600
+            font.weight: Font.DemiBold
         }
 
         Rectangle {
@@ -67,7 +78,8 @@ Item {
             width: root.knobSize
             height: root.knobSize
             radius: width / 2
-            color: Theme.isDark ? Qt.rgba(0x5C / 255, 0x4A / 255, 0, 0.9) : Qt.rgba(1, 0xD7 / 255, 0, 0.9)
+            color: Qt.rgba(Theme.colors.primaryContainer.r, Theme.colors.primaryContainer.g,
+                           Theme.colors.primaryContainer.b, 0.9)
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.35)
             Behavior on x {
@@ -80,7 +92,7 @@ Item {
                 width: 26
                 height: 26
                 name: slide.confirmed ? "check" : root.icon
-                color: Theme.isDark ? "#F5C518" : "#705D00"
+                color: Theme.colors.primary
             }
         }
 
@@ -90,19 +102,23 @@ Item {
             target: null
             yAxis.enabled: false
             enabled: !slide.confirmed
+            // Movement is measured from the press, pointer position to pointer position:
+            // the handler's translation still holds the last drag's when it activates.
             property real lastX: 0
             onActiveChanged: {
                 if (active) {
-                    lastX = translation.x
+                    lastX = centroid.scenePressPosition.x
                     slide.dragStart()
+                    slide.dragUpdate(centroid.scenePosition.x - lastX)
+                    lastX = centroid.scenePosition.x
                 } else {
                     slide.dragEnd()
                 }
             }
-            onTranslationChanged: {
+            onCentroidChanged: {
                 if (!active) return
-                slide.dragUpdate(translation.x - lastX)
-                lastX = translation.x
+                slide.dragUpdate(centroid.scenePosition.x - lastX)
+                lastX = centroid.scenePosition.x
             }
         }
         HoverHandler {

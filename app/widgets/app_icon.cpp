@@ -33,9 +33,11 @@ AppIcon::AppIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
 
 void AppIcon::setName(const QString& name) {
     if (name == m_name) return;
+    const bool wasValid = valid();
     m_name = name;
     m_svg = iconSource(name);
     emit nameChanged();
+    if (valid() != wasValid) emit validChanged();
     update();
 }
 

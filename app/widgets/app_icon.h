@@ -16,7 +16,7 @@ class AppIcon : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-    Q_PROPERTY(bool valid READ valid NOTIFY nameChanged)
+    Q_PROPERTY(bool valid READ valid NOTIFY validChanged)
 
 public:
     explicit AppIcon(QQuickItem* parent = nullptr);
@@ -33,6 +33,7 @@ public:
 signals:
     void nameChanged();
     void colorChanged();
+    void validChanged();
 
 private:
     QString m_name;

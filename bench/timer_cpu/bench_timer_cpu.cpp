@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+#include "pages/timer/focus_session_page_state.h"
+#include "qml/controls_style.h"
 #include "services/device/assets.h"
 #include "services/focus/focus_environment.h"
 
@@ -64,12 +66,14 @@ void spin(int ms) {
 }
 
 // Shows `qml` for `seconds` after a warm-up and gives the CPU share of one core.
-double measure(QQmlEngine& engine, const QByteArray& qml, int seconds, int* frames) {
+// `glass` receives how many frosted controls blur what lies behind them.
+double measure(QQmlEngine& engine, const QByteArray& qml, int seconds, int* frames, int* glass,
+               const QVariantMap& properties = {}) {
     QQuickWindow window;
     window.resize(800, 600);
     QQmlComponent component(&engine);
     component.setData(qml, QUrl(QStringLiteral("file:///bench/Root.qml")));
-    auto* root = qobject_cast<QQuickItem*>(component.create());
+    auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
     if (!root) {
         std::fprintf(stderr, "QML did not load: %s\n", qPrintable(component.errorString()));
         std::exit(1);
@@ -87,6 +91,7 @@ double measure(QQmlEngine& engine, const QByteArray& qml, int seconds, int* fram
             std::exit(1);
         }
     }
+    *glass = int(root->findChildren<QQuickItem*>(QStringLiteral("glassBlur")).size());
     swapped = 0;
     const double c0 = cpuSeconds(), w0 = wallSeconds();
     spin(seconds * 1000);
@@ -100,22 +105,29 @@ double measure(QQmlEngine& engine, const QByteArray& qml, int seconds, int* fram
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    useAppControlsStyle();
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     NullEnvironment env;
     focus::FocusEnvironment::setInstance(&env);
     setAppAssetDir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TAMRIVEL_BENCH_ASSET_DIR));
     QQmlEngine engine;
 
-    int stillFrames = 0, focusFrames = 0;
+    int stillFrames = 0, focusFrames = 0, stillGlass = 0, focusGlass = 0;
     const double still = measure(engine,
                                  "import QtQuick\nimport Tamrivel\nFocusSessionView { running: false; completed: true;"
                                  " display: \"00:00\" }\n",
-                                 seconds, &stillFrames);
+                                 seconds, &stillFrames, &stillGlass);
     // 61 minutes: the countdown runs through the whole measurement.
-    const double focus = measure(engine, "import Tamrivel\nFocusSessionPage { workMinutes: 61 }\n", seconds,
-                                 &focusFrames);
-    std::printf("still frame:      %.3f %% of one core, %d frames in %d s\n", still, stillFrames, seconds);
-    std::printf("focus countdown:  %.3f %% of one core, %d frames in %d s\n", focus, focusFrames, seconds);
+    focus::FocusSessionParams params;
+    params.workMinutes = 61;
+    auto* state = new FocusSessionPageState(params);
+    const double focus = measure(engine, "import Tamrivel\nFocusSessionPage {}\n", seconds, &focusFrames, &focusGlass,
+                                 {{QStringLiteral("viewState"), QVariant::fromValue(state)}});
+    delete state;
+    std::printf("still frame:      %.3f %% of one core, %d frames in %d s, %d blurring glass controls\n", still,
+                stillFrames, seconds, stillGlass);
+    std::printf("focus countdown:  %.3f %% of one core, %d frames in %d s, %d blurring glass controls\n", focus,
+                focusFrames, seconds, focusGlass);
     std::printf("difference:       %.3f %% of one core (goal: below 1 %% on average)\n", focus - still);
     return 0;
 }

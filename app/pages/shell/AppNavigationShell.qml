@@ -13,18 +13,11 @@ Item {
     default property alias pages: stack.data
     signal select(int index)
 
-    readonly property var destinations: [
-        { icon: "timer", en: "Timer", zh: "计时" },
-        { icon: "flower", en: "Garden", zh: "花园" },
-        { icon: "storage", en: "Storage", zh: "统计" },
-        { icon: "person", en: "Profile", zh: "我的" }
-    ]
-
     AppSidebar {
         id: sidebar
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        destinations: navigation.destinations
+        destinations: NavigationDestinations.all
         selectedIndex: navigation.selectedIndex
         onSelect: (index) => navigation.select(index)
     }

@@ -1,12 +1,12 @@
 import QtQuick
 import Tamrivel
 
-// The root view: the theme's background under the navigator's host, whose bottom
-// page is the onboarding gate, and the app's snack bar above everything.
-Rectangle {
+// The root view: the themed root (the surface, the controls' colours) under the
+// navigator's host, whose bottom page is the onboarding gate, and the app's snack bar
+// above everything.
+ThemedRoot {
     id: root
     objectName: "appRoot"
-    color: Theme.colors.surface
 
     Behavior on color { ColorAnimation { duration: 200 } }
 

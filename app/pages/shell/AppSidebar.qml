@@ -6,14 +6,14 @@ Rectangle {
     id: sidebar
     objectName: "appSidebar"
     width: 240
-    color: Theme.isDark ? "#272219" : "#FBF3E0"
+    color: Theme.fixed.sidebarBackground
 
     property var destinations: []
     property int selectedIndex: 0
     signal select(int index)
 
     Column {
-        id: top
+        id: contents
         x: 16
         y: 24
         width: sidebar.width - 32
@@ -22,15 +22,15 @@ Rectangle {
             objectName: "sidebarLogo"
             width: 180
             height: 180 * (implicitHeight > 0 ? implicitHeight / Math.max(1, implicitWidth) : 0.25)
-            source: ShellAssets.url("assets/icons/logo.svg")
+            source: Assets.url("icons/logo.svg")
             sourceSize.width: 360
             fillMode: Image.PreserveAspectFit
         }
         Item { width: 1; height: 24 }
         Rectangle {
-            width: parent.width
+            width: contents.width
             height: 1
-            color: Theme.isDark ? "#4A4436" : "#D0C6AB"
+            color: Theme.colors.outlineVariant
         }
         Item { width: 1; height: 24 }
 
@@ -39,10 +39,10 @@ Rectangle {
             delegate: Column {
                 required property int index
                 required property var modelData
-                width: top.width
+                width: contents.width
                 SidebarNavigationItem {
                     objectName: "sidebarItem" + index
-                    width: parent.width
+                    width: contents.width
                     iconName: modelData.icon
                     label: L10n.t(modelData.en, modelData.zh)
                     selected: index === sidebar.selectedIndex

@@ -10,14 +10,14 @@ Item {
     visible: currentVersion.length > 0
     height: visible ? label.implicitHeight : 0
 
-    Text {
+    AppText {
         id: label
         objectName: "appVersionText"
         width: parent.width
         text: L10n.t("Version ", "版本 ") + footer.currentVersion
-        textFormat: Text.PlainText
         elide: Text.ElideRight
-        font: Theme.typography.labelSmall.font
-        color: Theme.isDark ? "#C9C0A8" : "#4D4732"
+        maximumLineCount: 1
+        textStyle: Theme.typography.labelSmall
+        color: Theme.colors.onSurfaceVariant
     }
 }

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Tamrivel
 
 // The sidebar's outlined icons, drawn from path data on a 24-unit grid.
 Item {
     id: icon
     property string name
     property real size: 22
-    property color color: "black"
+    property color color: Theme.colors.onSurface
     implicitWidth: size
     implicitHeight: size
 

@@ -1,30 +1,31 @@
 import QtQuick
-import QtQuick.Controls
 import Tamrivel
 
 // One destination: icon, gap and label on a rounded background that marks the
-// selection. The whole item is one tap target, selected or not.
-ItemDelegate {
+// selection. The whole item, the sidebar's width, is one tap target, selected or not.
+AppButton {
     id: item
     property string iconName
     property string label
     property bool selected: false
     signal tapped()
 
+    readonly property color iconColor: selected ? Theme.colors.onPrimaryContainer : Theme.colors.outline
+    readonly property color labelColor: selected ? Theme.colors.onPrimaryContainer : Theme.colors.onSurfaceVariant
+
     leftPadding: 14
     rightPadding: 14
     topPadding: 12
     bottomPadding: 12
+    radius: 12
+    stateLayerColor: labelColor
+    text: label
     onClicked: item.tapped()
 
-    readonly property color iconColor: selected ? (Theme.isDark ? "#FFE46B" : "#705E00")
-                                                : (Theme.isDark ? "#958B6E" : "#7E775F")
-    readonly property color labelColor: selected ? (Theme.isDark ? "#FFE46B" : "#705E00")
-                                                 : (Theme.isDark ? "#C9C0A8" : "#4D4732")
-
     background: Rectangle {
-        radius: 12
-        color: item.selected ? (Theme.isDark ? "#5C4A00" : "#FFD700") : "transparent"
+        objectName: "sidebarItemBackground"
+        radius: item.radius
+        color: item.selected ? Theme.colors.primaryContainer : "transparent"
         Behavior on color { ColorAnimation { duration: 200 } }
     }
 
@@ -36,15 +37,13 @@ ItemDelegate {
             size: 22
             color: item.iconColor
         }
-        Text {
+        AppText {
             objectName: "sidebarLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: item.label
-            textFormat: Text.PlainText
+            textStyle: Theme.typography.navigationLabel
+            weight: item.selected ? Font.Bold : Font.Medium
             color: item.labelColor
-            font.family: Theme.fontFamily
-            font.pixelSize: 15
-            font.weight: item.selected ? Font.Bold : Font.Medium
         }
     }
 }

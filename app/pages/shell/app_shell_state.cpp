@@ -65,6 +65,7 @@ void AppShellState::select(int index) {
 void AppShellState::onUserChanged(const QString& userId) {
     if (userId == m_userId) return;
     m_userId = userId;
+    emit userIdChanged();
     emit tabKeysChanged();
     emit pagesRebuilt();
 }

@@ -20,7 +20,7 @@ class AppShellState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(QStringList tabKeys READ tabKeys NOTIFY tabKeysChanged)
-    Q_PROPERTY(QString userId READ userId NOTIFY tabKeysChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY userIdChanged)
     Q_PROPERTY(bool closingFromFullScreen READ closingFromFullScreen NOTIFY closingFromFullScreenChanged)
 
 public:
@@ -53,6 +53,7 @@ public:
 signals:
     void selectedIndexChanged();
     void tabKeysChanged();
+    void userIdChanged();
     void closingFromFullScreenChanged();
     // The tab pages were rebuilt for another user (tests and logs).
     void pagesRebuilt();

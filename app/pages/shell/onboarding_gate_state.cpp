@@ -1,7 +1,5 @@
 #include "pages/shell/onboarding_gate_state.h"
 
-#include <QFileInfo>
-
 #include "services/shell/shell_context.h"
 
 namespace tamrivel {
@@ -24,12 +22,6 @@ bool OnboardingGateState::showOnboarding() const {
 
 QUrl OnboardingGateState::onboardingSource() const {
     return QUrl(onboardingPage());
-}
-
-QUrl ShellAssets::url(const QString& relativePath) const {
-    const QString path = ShellContext::instance().assetDir + QLatin1Char('/') + relativePath;
-    if (ShellContext::instance().assetDir.isEmpty() || !QFileInfo(path).isFile()) return {};
-    return QUrl::fromLocalFile(path);
 }
 
 }  // namespace tamrivel

@@ -26,15 +26,4 @@ signals:
     void showOnboardingChanged();
 };
 
-// The asset folder beside the program, for QML: ShellAssets.url("assets/icons/logo.svg")
-// gives a file URL, or an empty one when the file is missing.
-class ShellAssets : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
-    Q_INVOKABLE QUrl url(const QString& relativePath) const;
-};
-
 }  // namespace tamrivel

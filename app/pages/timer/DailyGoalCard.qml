@@ -9,7 +9,6 @@ Rectangle {
     property int todayDrops: 0
     property int goal: 3
     property int streak: 0
-    readonly property color reachedGreen: "#2E9D5B"
 
     DailyGoalCardState {
         id: figures
@@ -38,27 +37,22 @@ Rectangle {
                 property string iconName: figures.reached ? "check_circle" : "hive"
                 name: iconName
                 width: 20; height: 20
-                color: figures.reached ? card.reachedGreen : Theme.colors.onSurfaceVariant
+                color: figures.reached ? Theme.fixed.goalReached : Theme.colors.onSurfaceVariant
             }
-            Text {
+            AppText {
                 objectName: "dailyGoalTitle"
                 Layout.fillWidth: true
                 text: figures.reached ? L10n.t("Daily goal reached", "今日目标达成") : L10n.t("Today's harvest", "今日采蜜")
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: Theme.colors.onSurface
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.Bold
+                textStyle: Theme.typography.labelLarge
+                weight: Font.Bold
             }
-            Text {
+            AppText {
                 objectName: "dailyGoalCount"
                 text: card.todayDrops + " / " + card.goal + L10n.t(" drops", " 滴")
-                textFormat: Text.PlainText
                 color: Theme.colors.onSurfaceVariant
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
+                textStyle: Theme.typography.bodySmall
             }
         }
         Rectangle {
@@ -73,21 +67,19 @@ Rectangle {
                 width: parent.width * progress
                 height: parent.height
                 radius: 4
-                color: figures.reached ? card.reachedGreen : "#F2C94C"
+                color: figures.reached ? Theme.fixed.goalReached : Theme.fixed.goalProgress
             }
         }
         RowLayout {
             objectName: "dailyGoalStreak"
             visible: card.streak > 0
             spacing: 4
-            AppIcon { name: "local_fire_department"; width: 16; height: 16; color: "#E07A2E" }
-            Text {
+            AppIcon { name: "local_fire_department"; width: 16; height: 16; color: Theme.fixed.streakFlame }
+            AppText {
                 objectName: "dailyGoalStreakText"
                 text: L10n.t(card.streak + "-day streak", "连续 " + card.streak + " 天")
-                textFormat: Text.PlainText
                 color: Theme.colors.onSurfaceVariant
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
+                textStyle: Theme.typography.bodySmall
             }
         }
     }

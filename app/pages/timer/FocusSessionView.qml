@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrivel
 
@@ -22,16 +21,9 @@ Item {
     signal exitRequested()
     signal soundSettings()
 
-    readonly property color nearWhite: "#FFFEFC"
-
     SessionBackdrop {
+        id: backdrop
         anchors.fill: parent
-        color: "#2A1D12"
-        glows: [
-            { x: 0.2, y: 0.15, r: 0.55, color: "#55D9A441" },
-            { x: 0.85, y: 0.35, r: 0.45, color: "#40E07A2E" },
-            { x: 0.5, y: 0.95, r: 0.6, color: "#38F2C94C" }
-        ]
     }
 
     ColumnLayout {
@@ -54,17 +46,12 @@ Item {
             smooth: true
         }
         Item { Layout.preferredHeight: 16 }
-        Text {
+        CountdownText {
             id: digits
             objectName: "countdown"
             Layout.alignment: Qt.AlignHCenter
             text: view.display
-            textFormat: Text.PlainText
-            color: view.nearWhite
             opacity: view.digitsDimmed ? 0.45 : 1
-            font.family: Theme.monoFontFamily
-            font.weight: Font.Black
-            font.pixelSize: 96
         }
         Item { Layout.fillHeight: true }
 
@@ -72,82 +59,38 @@ Item {
             Layout.preferredWidth: 240
             visible: !view.completed
             spacing: 8
-            Button {
-                id: pauseButton
+            GlassButton {
                 objectName: "pauseResumeButton"
                 width: 240
                 height: 56
+                iconName: view.running ? "pause" : "play"
                 text: view.running ? L10n.t("Pause", "暂停") : L10n.t("Resume", "继续")
+                backdrop: backdrop
                 onClicked: view.pauseResume()
-                background: Rectangle {
-                    radius: 28
-                    color: Qt.rgba(1, 1, 1, pauseButton.down ? 0.18 : 0.12)
-                    border.color: Qt.rgba(1, 1, 1, 0.28)
-                    border.width: 1
-                }
-                contentItem: Row {
-                    spacing: 8
-                    anchors.centerIn: parent
-                    AppIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: view.running ? "pause" : "play"
-                        color: view.nearWhite
-                        width: 22; height: 22
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: pauseButton.text
-                        textFormat: Text.PlainText
-                        color: view.nearWhite
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 16
-                        font.weight: Font.DemiBold
-                    }
-                }
             }
-            Text {
+            AppText {
                 objectName: "pauseAllowance"
                 visible: view.pauseCountdownVisible
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: L10n.t("Paused · auto-abandon in " + view.pauseRemainingDisplay,
                              "暂停中 · " + view.pauseRemainingDisplay + " 后自动放弃本次采蜜")
-                textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.45)
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
+                textStyle: Theme.typography.bodySmall
+                color: Theme.fixed.nearWhite
+                opacity: 0.45
             }
             Item { width: 1; height: 8 }
         }
-        
 
         Column {
             Layout.preferredWidth: 240
             visible: view.awaitingBreak
-            Button {
-                id: breakButton
+            PrimaryButton {
                 objectName: "startBreakButton"
                 width: 240
                 height: 56
+                iconName: "self_improvement"
                 text: L10n.t("Start Break", "开始休息")
                 onClicked: view.startBreak()
-                background: Rectangle {
-                    radius: 28
-                    color: breakButton.down ? "#E0B700" : "#FFD700"
-                }
-                contentItem: Row {
-                    spacing: 8
-                    anchors.centerIn: parent
-                    AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "self_improvement"; color: "#3A2F00"; width: 22; height: 22 }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: breakButton.text
-                        textFormat: Text.PlainText
-                        color: "#3A2F00"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 16
-                        font.weight: Font.Bold
-                    }
-                }
             }
             Item { width: 1; height: 16 }
         }
@@ -160,6 +103,7 @@ Item {
             knobSize: 46
             knobInset: 6
             icon: "power"
+            backdrop: backdrop
             onConfirmed: view.exitRequested()
         }
     }
@@ -170,8 +114,8 @@ Item {
         y: 16
         opacity: 0.6
         size: 46
-        color: view.nearWhite
-        icon: view.soundsOff ? "volume_off" : "volume_up"
-        onPressed: view.soundSettings()
+        iconName: view.soundsOff ? "volume_off" : "volume_up"
+        backdrop: backdrop
+        onClicked: view.soundSettings()
     }
 }

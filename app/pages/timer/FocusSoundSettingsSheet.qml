@@ -1,59 +1,30 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrivel
 
-// The sound sheet of a running session. Every change is reported to `reporter`.
+// The sound sheet of a running session: two switches, each with its chips while on.
+// Every change goes to the sheet's state, which previews and reports it.
 Item {
     id: sheet
     objectName: "focusSoundSettingsSheet"
-    property bool alertEnabled: false
-    property string alertSound: "Bell"
-    property bool whiteNoiseEnabled: false
-    property string whiteNoise: "Rain"
-    property QtObject reporter: null
+    required property FocusSoundSettingsSheetState viewState
     implicitHeight: body.implicitHeight + 24
     implicitWidth: 400
 
-    FocusSoundSettingsSheetState {
-        id: sound
-        objectName: "soundSheetState"
-        initialAlertEnabled: sheet.alertEnabled
-        initialAlertSound: sheet.alertSound
-        initialWhiteNoiseEnabled: sheet.whiteNoiseEnabled
-        initialWhiteNoise: sheet.whiteNoise
-        reporter: sheet.reporter
-    }
-
-    component ChoiceChip: Button {
-        id: chip
-        required property var choice
-        required property bool selected
-        objectName: "chip_" + choice.value
-        checkable: false
-        height: 32
-        background: Rectangle {
-            radius: 8
-            color: chip.selected ? Theme.colors.secondaryContainer : "transparent"
-            border.color: Theme.colors.outlineVariant
-            border.width: chip.selected ? 0 : 1
+    component SwitchRow: RowLayout {
+        property alias text: label.text
+        property alias checked: toggle.checked
+        property alias switchName: toggle.objectName
+        signal toggled(bool on)
+        Layout.fillWidth: true
+        AppText {
+            id: label
+            Layout.fillWidth: true
+            textStyle: Theme.typography.bodyMedium
         }
-        contentItem: Row {
-            spacing: 4
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: chip.choice.icon
-                width: 16; height: 16
-                color: chip.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurfaceVariant
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.choice.label
-                textFormat: Text.PlainText
-                color: chip.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-            }
+        AppSwitch {
+            id: toggle
+            onToggled: parent.toggled(checked)
         }
     }
 
@@ -67,75 +38,58 @@ Item {
         anchors.topMargin: 8
         spacing: 8
 
-        Text {
+        AppText {
             objectName: "soundTitle"
             text: L10n.t("Sound", "声音")
-            textFormat: Text.PlainText
-            color: Theme.colors.onSurface
-            font.family: Theme.fontFamily
-            font.pixelSize: 16
-            font.weight: Font.Bold
+            textStyle: Theme.typography.titleMedium
+            weight: Font.Bold
         }
-        RowLayout {
-            Layout.fillWidth: true
-            Text {
-                Layout.fillWidth: true
-                text: L10n.t("Alert sound", "提示音")
-                textFormat: Text.PlainText
-                color: Theme.colors.onSurface
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-            }
-            Switch {
-                objectName: "alertSwitch"
-                checked: sound.alertEnabled
-                onToggled: sound.setAlertEnabled(checked)
-            }
+        SwitchRow {
+            text: L10n.t("Alert sound", "提示音")
+            switchName: "alertSwitch"
+            checked: sheet.viewState.alertEnabled
+            onToggled: (on) => sheet.viewState.setAlertEnabled(on)
         }
         Flow {
             objectName: "alertChips"
             Layout.fillWidth: true
-            visible: sound.alertEnabled
+            visible: sheet.viewState.alertEnabled
             spacing: 8
             Repeater {
-                model: sound.alertChoices
+                model: sheet.viewState.alertChoices
                 ChoiceChip {
                     required property var modelData
-                    choice: modelData
-                    selected: modelData.value === sound.alertSound
-                    onClicked: sound.pickAlert(modelData.value)
+                    objectName: "chip_" + modelData.value
+                    property var choice: modelData
+                    iconName: modelData.icon
+                    text: modelData.label
+                    selected: modelData.value === sheet.viewState.alertSound
+                    onClicked: sheet.viewState.pickAlert(modelData.value)
                 }
             }
         }
-        Item { Layout.preferredHeight: 24 }
-        RowLayout {
-            Layout.fillWidth: true
-            Text {
-                Layout.fillWidth: true
-                text: L10n.t("White noise", "白噪音")
-                textFormat: Text.PlainText
-                color: Theme.colors.onSurface
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-            }
-            Switch {
-                objectName: "noiseSwitch"
-                checked: sound.whiteNoiseEnabled
-                onToggled: sound.setWhiteNoiseEnabled(checked)
-            }
+        Item { Layout.preferredHeight: 16 }  // with the spacing: a gap of 32
+        SwitchRow {
+            text: L10n.t("White noise", "白噪音")
+            switchName: "noiseSwitch"
+            checked: sheet.viewState.whiteNoiseEnabled
+            onToggled: (on) => sheet.viewState.setWhiteNoiseEnabled(on)
         }
         Flow {
             objectName: "noiseChips"
             Layout.fillWidth: true
-            visible: sound.whiteNoiseEnabled
+            visible: sheet.viewState.whiteNoiseEnabled
             spacing: 8
             Repeater {
-                model: sound.noiseChoices
+                model: sheet.viewState.noiseChoices
                 ChoiceChip {
                     required property var modelData
-                    choice: modelData
-                    selected: modelData.value === sound.whiteNoise
-                    onClicked: sound.pickNoise(modelData.value)
+                    objectName: "chip_" + modelData.value
+                    property var choice: modelData
+                    iconName: modelData.icon
+                    text: modelData.label
+                    selected: modelData.value === sheet.viewState.whiteNoise
+                    onClicked: sheet.viewState.pickNoise(modelData.value)
                 }
             }
         }

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrivel
 
 // The first tab: mascot, the garden and length pill, today's progress, the start button.
-Item {
+AppPage {
     id: page
     objectName: "timerPage"
 
@@ -27,42 +26,60 @@ Item {
             source: timer.illustration
         }
         Item { Layout.preferredHeight: 16 }
-        Button {
+        AppButton {
             id: pill
             objectName: "timerPill"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 300
+            radius: height / 2
+            leftPadding: 14
+            rightPadding: 10
+            topPadding: 8
+            bottomPadding: 8
+            stateLayerColor: Theme.colors.onPrimaryContainer
             onClicked: timer.openSettings()
             background: Rectangle {
-                radius: height / 2
+                radius: pill.radius
                 color: Theme.colors.primaryContainer
-                opacity: pill.down ? 0.8 : 1
             }
             contentItem: RowLayout {
                 spacing: 8
-                AppIcon { name: "yard"; width: 18; height: 18; color: Theme.colors.onPrimaryContainer }
-                Text {
+                AppIcon {
+                    objectName: "pillGardenIcon"
+                    name: timer.gardenIcon
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                    color: Theme.colors.onPrimaryContainer
+                }
+                AppText {
                     objectName: "gardenLabel"
                     Layout.fillWidth: true
                     text: timer.gardenLabel
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    textStyle: Theme.typography.labelLarge
+                    weight: Font.Bold
                     color: Theme.colors.onPrimaryContainer
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.weight: Font.Bold
                 }
-                AppIcon { name: "timer"; width: 18; height: 18; color: Theme.colors.onPrimaryContainer }
-                Text {
+                AppIcon {
+                    name: "timer"
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                    color: Theme.colors.onPrimaryContainer
+                }
+                AppText {
                     objectName: "workDisplay"
                     text: timer.workDisplay
-                    textFormat: Text.PlainText
+                    textStyle: Theme.typography.labelLarge
+                    family: Theme.monoFontFamily
                     color: Theme.colors.onPrimaryContainer
-                    font.family: Theme.monoFontFamily
-                    font.pixelSize: 14
                 }
-                AppIcon { name: "chevron_right"; width: 18; height: 18; color: Theme.colors.onPrimaryContainer }
+                AppIcon {
+                    name: "chevron_right"
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                    color: Theme.colors.onPrimaryContainer
+                }
             }
         }
         Item { Layout.preferredHeight: 16; visible: timer.dailyLoaded }
@@ -77,35 +94,14 @@ Item {
         }
         Item { Layout.preferredHeight: 32 }
         Item { Layout.fillHeight: true }
-        Button {
-            id: start
+        PrimaryButton {
             objectName: "startButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 240
             Layout.preferredHeight: 56
+            iconName: "play"
             text: L10n.t("It's Tamrivel", "开始采蜜")
             onClicked: timer.startSession()
-            background: Rectangle {
-                radius: 28
-                color: start.down ? "#E0B700" : "#FFD700"
-            }
-            contentItem: Row {
-                spacing: 8
-                anchors.centerIn: parent
-                AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "play"; width: 22; height: 22; color: "#3A2F00" }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, 180)
-                    text: start.text
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: "#3A2F00"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 16
-                    font.weight: Font.Bold
-                }
-            }
         }
         Item { Layout.preferredHeight: 32 }
     }

@@ -1,134 +1,103 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrivel
 
 // The timer page's settings sheet: garden, the four intervals, the automatic break.
+// It shows and changes its state, which reports every choice to the page.
 Item {
     id: sheet
     objectName: "timerSettingsSheet"
-    property QtObject page: null
-    property var initialValues: []
-    property string initialGardenId: ""
-    property bool initialAutoBreak: false
-    implicitHeight: Math.min(body.implicitHeight + 24, 640)
+    required property TimerSettingsSheetState viewState
+    implicitHeight: body.implicitHeight + 24
     implicitWidth: 480
 
-    TimerSettingsSheetState {
-        id: sheetState
-        objectName: "timerSettingsSheetState"
-        page: sheet.page
-        initialValues: sheet.initialValues
-        initialGardenId: sheet.initialGardenId
-        initialAutoBreak: sheet.initialAutoBreak
-    }
+    ColumnLayout {
+        id: body
+        x: 16
+        y: 8
+        width: sheet.width - 32
+        spacing: 8
 
-    Flickable {
-        anchors.fill: parent
-        contentHeight: body.implicitHeight + 24
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-
-        ColumnLayout {
-            id: body
-            x: 16
-            y: 8
-            width: sheet.width - 32
-            spacing: 8
-
-            Text {
-                visible: gardenBox.count > 0
-                text: L10n.t("Garden", "花园")
-                textFormat: Text.PlainText
-                color: Theme.colors.onSurface
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.Bold
-            }
-            ComboBox {
-                id: gardenBox
-                objectName: "gardenBox"
-                visible: count > 0
+        AppText {
+            visible: gardenBox.count > 0
+            text: L10n.t("Garden", "花园")
+            textStyle: Theme.typography.titleSmall
+            weight: Font.Bold
+        }
+        AppComboBox {
+            id: gardenBox
+            objectName: "gardenBox"
+            visible: count > 0
+            Layout.fillWidth: true
+            model: sheet.viewState.gardens
+            textRole: "name"
+            valueRole: "id"
+            iconRole: "icon"
+            iconColorRole: "iconColor"
+            currentIndex: count > 0 ? indexOfValue(sheet.viewState.selectedGardenId) : -1
+            onActivated: (index) => sheet.viewState.pickGarden(valueAt(index))
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
                 Layout.fillWidth: true
-                model: sheet.page ? sheet.page.gardens : []
-                textRole: "name"
-                valueRole: "id"
-                currentIndex: indexOfValue(sheetState.selectedGardenId)
-                onActivated: (index) => sheetState.pickGarden(valueAt(index))
+                text: L10n.t("Intervals", "间隔设置")
+                textStyle: Theme.typography.titleSmall
+                weight: Font.Bold
             }
-            RowLayout {
+            IconButton {
+                objectName: "restoreDefaults"
+                iconName: "restart_alt"
+                toolTip: L10n.t("Restore defaults", "恢复默认")
+                onClicked: sheet.viewState.restoreDefaults()
+            }
+        }
+        Repeater {
+            model: sheet.viewState.settings
+            ColumnLayout {
+                required property var modelData
+                required property int index
                 Layout.fillWidth: true
-                Text {
+                spacing: 0
+                RowLayout {
                     Layout.fillWidth: true
-                    text: L10n.t("Intervals", "间隔设置")
-                    textFormat: Text.PlainText
-                    color: Theme.colors.onSurface
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.weight: Font.Bold
-                }
-                ToolButton {
-                    objectName: "restoreDefaults"
-                    text: "↺"
-                    ToolTip.visible: hovered
-                    ToolTip.text: L10n.t("Restore defaults", "恢复默认")
-                    onClicked: sheetState.restoreDefaults()
-                }
-            }
-            Repeater {
-                model: sheet.page ? sheet.page.settings : []
-                ColumnLayout {
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    spacing: 0
-                    RowLayout {
+                    AppText {
+                        objectName: "sliderLabel_" + modelData.key
                         Layout.fillWidth: true
-                        Text {
-                            Layout.fillWidth: true
-                            text: modelData.label
-                            textFormat: Text.PlainText
-                            color: Theme.colors.onSurface
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 14
-                        }
-                        Text {
-                            objectName: "valueText_" + modelData.key
-                            text: sheetState.values.length > index ? sheetState.valueText(index) : ""
-                            textFormat: Text.PlainText
-                            color: Theme.colors.onSurfaceVariant
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 14
-                        }
+                        text: modelData.label
+                        textStyle: Theme.typography.bodyMedium
                     }
-                    Slider {
-                        objectName: "slider_" + modelData.key
-                        Layout.fillWidth: true
-                        from: modelData.min
-                        to: modelData.max
-                        stepSize: 1
-                        snapMode: Slider.SnapOnRelease
-                        value: sheetState.values.length > index ? sheetState.values[index] : modelData.defaultValue
-                        onMoved: sheetState.dragValue(index, value)
-                        onPressedChanged: if (!pressed) sheetState.commitValue(index, value)
+                    AppText {
+                        objectName: "valueText_" + modelData.key
+                        text: sheet.viewState.valueTexts[index]
+                        textStyle: Theme.typography.bodyMedium
+                        color: Theme.colors.onSurfaceVariant
                     }
                 }
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Text {
+                AppSlider {
+                    objectName: "slider_" + modelData.key
                     Layout.fillWidth: true
-                    text: L10n.t("Auto start break", "自动开启休息")
-                    textFormat: Text.PlainText
-                    color: Theme.colors.onSurface
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    from: modelData.min
+                    to: modelData.max
+                    value: sheet.viewState.values[index]
+                    valueText: sheet.viewState.valueTexts[index]
+                    onMoved: sheet.viewState.dragValue(index, value)
+                    onCommitted: (v) => sheet.viewState.commitValue(index, v)
                 }
-                Switch {
-                    objectName: "autoBreakSwitch"
-                    checked: sheetState.autoBreak
-                    onToggled: sheetState.setAutoBreak(checked)
-                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                objectName: "autoBreakLabel"
+                Layout.fillWidth: true
+                text: L10n.t("Auto start break", "自动开启休息")
+                textStyle: Theme.typography.bodyMedium
+            }
+            AppSwitch {
+                objectName: "autoBreakSwitch"
+                checked: sheet.viewState.autoBreak
+                onToggled: sheet.viewState.setAutoBreak(checked)
             }
         }
     }

@@ -2,42 +2,32 @@
 
 #include <QGuiApplication>
 
-#include "services/focus/asset_url.h"
-#include "services/focus/focus_session.h"
+#include "services/device/assets.h"
 #include "utils/navigator.h"
 
 namespace tamrivel {
 
-BreakSessionPageState::BreakSessionPageState(QObject* parent) : QObject(parent) {}
-
-BreakSessionPageState::~BreakSessionPageState() = default;
-
-void BreakSessionPageState::componentComplete() {
-    m_session = std::make_unique<focus::BreakSession>(m_isLong, m_minutes, focus::FocusEnvironment::instance());
-    connect(m_session.get(), &focus::BreakSession::changed, this, &BreakSessionPageState::changed);
+BreakSessionPageState::BreakSessionPageState(bool isLong, int minutes, QObject* parent)
+    : QObject(parent),
+      m_session(std::make_unique<focus::BreakSession>(isLong, minutes, focus::FocusEnvironment::instance())) {
     // One step back: the screen that opened the focus session.
     connect(m_session.get(), &focus::BreakSession::closeRequested, this,
             [this] { Navigator::instance().close(this); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-            if (m_session) m_session->setAppActive(s == Qt::ApplicationActive);
-        });
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState s) { m_session->setAppActive(s == Qt::ApplicationActive); });
     }
-    m_session->open();
-    emit changed();
 }
 
-void BreakSessionPageState::close() {
-    if (m_session) m_session->close();
-}
+BreakSessionPageState::~BreakSessionPageState() = default;
 
-QString BreakSessionPageState::display() const {
-    return m_session ? m_session->display() : focus::formatCountdown(m_minutes * 60);
-}
+void BreakSessionPageState::open() { m_session->open(); }
+
+void BreakSessionPageState::close() { m_session->close(); }
 
 QUrl BreakSessionPageState::illustration() const {
-    return focus::assetUrl(m_isLong ? QStringLiteral("assets/icons/long_break.svg")
-                                    : QStringLiteral("assets/icons/short_break.svg"));
+    static const QString prefix = QStringLiteral("assets/");
+    return Assets::instance().url(m_session->illustration().mid(prefix.size()));
 }
 
 }  // namespace tamrivel

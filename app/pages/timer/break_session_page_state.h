@@ -1,48 +1,36 @@
 #pragma once
 
-// The state of the full-window break: the countdown from the page's two properties,
-// closing the page when it ends or when the close button is pressed.
+// The state of the full-window break, made by the focus session page when it gives
+// way to the break: the countdown, and closing the page when it ends or when the
+// close button is pressed.
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-
-#include <memory>
 
 #include "services/focus/break_session.h"
 
 namespace tamrivel {
 
-class BreakSessionPageState : public QObject, public QQmlParserStatus {
+class BreakSessionPageState : public QObject {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool isLong MEMBER m_isLong NOTIFY paramsChanged)
-    Q_PROPERTY(int minutes MEMBER m_minutes NOTIFY paramsChanged)
-    Q_PROPERTY(QString display READ display NOTIFY changed)
-    Q_PROPERTY(QUrl illustration READ illustration NOTIFY changed)
+    QML_UNCREATABLE("made by the focus session page")
+    Q_PROPERTY(tamrivel::focus::BreakSession* session READ session CONSTANT)
+    Q_PROPERTY(QUrl illustration READ illustration CONSTANT)
 
 public:
-    explicit BreakSessionPageState(QObject* parent = nullptr);
+    BreakSessionPageState(bool isLong, int minutes, QObject* parent = nullptr);
     ~BreakSessionPageState() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
-
+    // The view calls it once it is complete: the wake lock and the countdown start.
+    Q_INVOKABLE void open();
     Q_INVOKABLE void close();
 
     focus::BreakSession* session() const { return m_session.get(); }
-    QString display() const;
     QUrl illustration() const;
 
-signals:
-    void paramsChanged();
-    void changed();
-
 private:
-    bool m_isLong = false;
-    int m_minutes = 5;
     std::unique_ptr<focus::BreakSession> m_session;
 };
 

@@ -1,100 +1,52 @@
 #pragma once
 
-// The state of the full-window focus session page: it builds the session from the
-// page's properties once they are all set, forwards its values to the view and turns
-// its requests into navigation (close with a notice, replace with the break, the
-// sound sheet).
+// The state of the full-window focus session page, made by whoever opens the page
+// (the timer page's start button, startFocusSession, resumeFocusSession) and handed
+// to the view. It holds the running session, which the view binds to as `session`,
+// and turns the session's requests into navigation: close with a notice, replace
+// with the break, and the sound sheet, whose reports it applies to the session.
 
 #include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
-#include "services/focus/focus_session.h"
+#include "services/focus/running_focus_session.h"
 #include "utils/notice_host.h"
 
 namespace tamrivel {
 
-class FocusSessionPageState : public QObject, public QQmlParserStatus {
+class FocusSessionPageState : public QObject {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-
-    Q_PROPERTY(int workMinutes MEMBER m_workMinutes NOTIFY paramsChanged)
-    Q_PROPERTY(int shortBreakMinutes MEMBER m_shortBreakMinutes NOTIFY paramsChanged)
-    Q_PROPERTY(int longBreakMinutes MEMBER m_longBreakMinutes NOTIFY paramsChanged)
-    Q_PROPERTY(int longBreakAfter MEMBER m_longBreakAfter NOTIFY paramsChanged)
-    Q_PROPERTY(bool autoBreak MEMBER m_autoBreak NOTIFY paramsChanged)
-    Q_PROPERTY(QString gardenId MEMBER m_gardenId NOTIFY paramsChanged)
-    Q_PROPERTY(QString flowerId MEMBER m_flowerId NOTIFY paramsChanged)
-    Q_PROPERTY(double startedAtMs MEMBER m_startedAtMs NOTIFY paramsChanged)
-    Q_PROPERTY(int pausedSeconds MEMBER m_pausedSeconds NOTIFY paramsChanged)
-    Q_PROPERTY(double pausedAtMs MEMBER m_pausedAtMs NOTIFY paramsChanged)
-
-    Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(bool completed READ completed NOTIFY changed)
-    Q_PROPERTY(bool awaitingBreak READ awaitingBreak NOTIFY changed)
-    Q_PROPERTY(bool pauseCountdownVisible READ pauseCountdownVisible NOTIFY changed)
-    Q_PROPERTY(bool soundsOff READ soundsOff NOTIFY changed)
-    Q_PROPERTY(bool mascotWorking READ mascotWorking NOTIFY changed)
-    Q_PROPERTY(bool digitsDimmed READ digitsDimmed NOTIFY changed)
-    Q_PROPERTY(QString display READ display NOTIFY changed)
-    Q_PROPERTY(QString pauseRemainingDisplay READ pauseRemainingDisplay NOTIFY changed)
-    Q_PROPERTY(QUrl mascotSource READ mascotSource NOTIFY changed)
+    QML_UNCREATABLE("made by the opener of the focus session")
+    Q_PROPERTY(tamrivel::focus::RunningFocusSession* session READ session CONSTANT)
+    Q_PROPERTY(QUrl mascotSource READ mascotSource NOTIFY mascotSourceChanged)
 
 public:
-    explicit FocusSessionPageState(QObject* parent = nullptr);
+    explicit FocusSessionPageState(focus::FocusSessionParams params, QObject* parent = nullptr);
     ~FocusSessionPageState() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
-
+    // The view calls it once it is complete: the countdown starts (or a reopened
+    // paused session stays paused), and the sound choice loads.
+    Q_INVOKABLE void open();
+    // The view calls it once its first frame is on screen.
+    Q_INVOKABLE void firstFrameShown();
     Q_INVOKABLE void pauseOrResume();
     Q_INVOKABLE void startBreak();
     Q_INVOKABLE void exitSession();
+    // The sound button: the sound sheet with the session's four values; every change
+    // it reports goes to the session. A second press while it is up opens nothing.
     Q_INVOKABLE void openSoundSettings();
-    // The sound sheet's report.
-    Q_INVOKABLE void applySoundChoice(bool alertEnabled, const QString& alertSound,
-                                      bool whiteNoiseEnabled, const QString& whiteNoise);
-    // The view calls it once its first frame is on screen.
-    Q_INVOKABLE void firstFrameShown();
 
-    focus::FocusSession* session() const { return m_session.get(); }
-
-    bool running() const { return m_session && m_session->running(); }
-    bool completed() const { return m_session && m_session->completed(); }
-    bool awaitingBreak() const { return m_session && m_session->awaitingBreak(); }
-    bool pauseCountdownVisible() const { return m_session && m_session->pauseCountdownVisible(); }
-    bool soundsOff() const { return !m_session || m_session->soundsOff(); }
-    bool mascotWorking() const { return m_session && m_session->mascotWorking(); }
-    bool digitsDimmed() const { return m_session && !m_session->running() && !m_session->completed(); }
-    QString display() const;
-    QString pauseRemainingDisplay() const;
+    focus::RunningFocusSession* session() const { return m_session.get(); }
     QUrl mascotSource() const;
 
 signals:
-    void paramsChanged();
-    void changed();
+    void mascotSourceChanged();
 
 private:
-    focus::FocusSessionParams params() const;
-
-    int m_workMinutes = 25;
-    int m_shortBreakMinutes = 5;
-    int m_longBreakMinutes = 15;
-    int m_longBreakAfter = 4;
-    bool m_autoBreak = false;
-    QString m_gardenId;
-    QString m_flowerId;
-    double m_startedAtMs = -1;
-    int m_pausedSeconds = 0;
-    double m_pausedAtMs = -1;
-
-    std::unique_ptr<focus::FocusSession> m_session;
+    std::unique_ptr<focus::RunningFocusSession> m_session;
     NoticeContext m_notices;
     bool m_sheetOpen = false;
 };

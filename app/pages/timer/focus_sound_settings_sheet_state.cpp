@@ -1,47 +1,23 @@
 #include "pages/timer/focus_sound_settings_sheet_state.h"
 
-#include <QMetaObject>
 #include <QVariantMap>
 
 #include <exception>
 
 #include "l10n/texts.h"
-#include "services/focus/focus_environment.h"
+#include "services/focus/sound_names.h"
 #include "services/log/app_file_logger.h"
 
 namespace tamrivel {
 
 namespace {
-struct Choice {
-    const char* value;
-    const char* icon;
-    const char* en;
-    const char* zh;
-};
-
-const Choice kAlerts[] = {{"Bell", "bell", "Bell", "铃声"},
-                          {"Chime", "music_note", "Chime", "风铃"},
-                          {"Digital", "alarm", "Digital", "数码"}};
-const Choice kNoises[] = {{"Rain", "water_drop", "Rain", "雨声"},
-                          {"Forest", "forest", "Forest", "森林"},
-                          {"Ocean", "waves", "Ocean", "海浪"},
-                          {"Wind", "air", "Wind", "风声"}};
-
-template <size_t N>
-QString labelIn(const Choice (&table)[N], const QString& value, bool zh) {
-    for (const auto& c : table)
-        if (value == QLatin1String(c.value)) return QString::fromUtf8(zh ? c.zh : c.en);
-    return value;
-}
-
-template <size_t N>
-QVariantList choicesOf(const Choice (&table)[N]) {
+QVariantList choicesOf(std::span<const focus::SoundName> table) {
     const bool zh = Texts::instance().isZh();
     QVariantList out;
     for (const auto& c : table)
         out.append(QVariantMap{{QStringLiteral("value"), QString::fromLatin1(c.value)},
                                {QStringLiteral("icon"), QString::fromLatin1(c.icon)},
-                               {QStringLiteral("label"), QString::fromUtf8(zh ? c.zh : c.en)}});
+                               {QStringLiteral("label"), focus::soundLabel(table, QString::fromLatin1(c.value), zh)}});
     return out;
 }
 
@@ -55,58 +31,49 @@ void preview(Fn&& fn) {
 }
 }  // namespace
 
-FocusSoundSettingsSheetState::FocusSoundSettingsSheetState(QObject* parent) : QObject(parent) {}
-
-void FocusSoundSettingsSheetState::componentComplete() {
-    m_alertEnabled = m_initAlertEnabled;
-    m_alertSound = m_initAlertSound;
-    m_whiteNoiseEnabled = m_initNoiseEnabled;
-    m_whiteNoise = m_initNoise;
-    emit changed();
+FocusSoundSettingsSheetState::FocusSoundSettingsSheetState(focus::SoundChoice initial, QObject* parent)
+    : QObject(parent), m_choice(std::move(initial)) {
+    connect(&Texts::instance(), &Texts::languageChanged, this, [this] {
+        emit alertChoicesChanged();
+        emit noiseChoicesChanged();
+    });
 }
 
-QString FocusSoundSettingsSheetState::alertSoundLabel(const QString& value, bool zh) {
-    return labelIn(kAlerts, value, zh);
-}
-
-QString FocusSoundSettingsSheetState::noiseLabel(const QString& value, bool zh) {
-    return labelIn(kNoises, value, zh);
-}
-
-QVariantList FocusSoundSettingsSheetState::alertChoices() const { return choicesOf(kAlerts); }
-QVariantList FocusSoundSettingsSheetState::noiseChoices() const { return choicesOf(kNoises); }
+QVariantList FocusSoundSettingsSheetState::alertChoices() const { return choicesOf(focus::alertSounds()); }
+QVariantList FocusSoundSettingsSheetState::noiseChoices() const { return choicesOf(focus::whiteNoises()); }
 
 void FocusSoundSettingsSheetState::setAlertEnabled(bool on) {
-    m_alertEnabled = on;
-    emit changed();
-    emitChange();
+    if (m_choice.alertEnabled != on) {
+        m_choice.alertEnabled = on;
+        emit alertEnabledChanged();
+    }
+    emit reported(m_choice);
 }
 
 void FocusSoundSettingsSheetState::pickAlert(const QString& value) {
-    m_alertSound = value;
-    emit changed();
+    if (m_choice.alertSound != value) {
+        m_choice.alertSound = value;
+        emit alertSoundChanged();
+    }
     preview([&] { focus::FocusEnvironment::instance().playAlert(value); });
-    emitChange();
+    emit reported(m_choice);
 }
 
 void FocusSoundSettingsSheetState::setWhiteNoiseEnabled(bool on) {
-    m_whiteNoiseEnabled = on;
-    emit changed();
-    emitChange();
+    if (m_choice.whiteNoiseEnabled != on) {
+        m_choice.whiteNoiseEnabled = on;
+        emit whiteNoiseEnabledChanged();
+    }
+    emit reported(m_choice);
 }
 
 void FocusSoundSettingsSheetState::pickNoise(const QString& value) {
-    m_whiteNoise = value;
-    emit changed();
+    if (m_choice.whiteNoise != value) {
+        m_choice.whiteNoise = value;
+        emit whiteNoiseChanged();
+    }
     preview([&] { focus::FocusEnvironment::instance().previewNoise(value); });
-    emitChange();
-}
-
-void FocusSoundSettingsSheetState::emitChange() {
-    if (!m_reporter) return;
-    QMetaObject::invokeMethod(m_reporter, "applySoundChoice", Q_ARG(bool, m_alertEnabled),
-                              Q_ARG(QString, m_alertSound), Q_ARG(bool, m_whiteNoiseEnabled),
-                              Q_ARG(QString, m_whiteNoise));
+    emit reported(m_choice);
 }
 
 }  // namespace tamrivel

@@ -1,74 +1,59 @@
 #pragma once
 
-// The sound sheet of a running session: its own copy of the four sound values, taken
-// once from the sheet's properties; every change plays its preview and is reported to
-// the `reporter` (the session page) with all four values. It stores nothing.
+// The sound sheet of a running session, made by the session's page with the four
+// current sound values. It keeps its own copy; every change plays its preview (a
+// picked chip) and is reported with all four values. It stores nothing: the page
+// applies and saves what it reports.
 
 #include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "services/focus/focus_environment.h"
+
 namespace tamrivel {
 
-class FocusSoundSettingsSheetState : public QObject, public QQmlParserStatus {
+class FocusSoundSettingsSheetState : public QObject {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool initialAlertEnabled MEMBER m_initAlertEnabled)
-    Q_PROPERTY(QString initialAlertSound MEMBER m_initAlertSound)
-    Q_PROPERTY(bool initialWhiteNoiseEnabled MEMBER m_initNoiseEnabled)
-    Q_PROPERTY(QString initialWhiteNoise MEMBER m_initNoise)
-    Q_PROPERTY(QObject* reporter MEMBER m_reporter)
-
-    Q_PROPERTY(bool alertEnabled READ alertEnabled NOTIFY changed)
-    Q_PROPERTY(QString alertSound READ alertSound NOTIFY changed)
-    Q_PROPERTY(bool whiteNoiseEnabled READ whiteNoiseEnabled NOTIFY changed)
-    Q_PROPERTY(QString whiteNoise READ whiteNoise NOTIFY changed)
+    QML_UNCREATABLE("made by the focus session page")
+    Q_PROPERTY(bool alertEnabled READ alertEnabled NOTIFY alertEnabledChanged)
+    Q_PROPERTY(QString alertSound READ alertSound NOTIFY alertSoundChanged)
+    Q_PROPERTY(bool whiteNoiseEnabled READ whiteNoiseEnabled NOTIFY whiteNoiseEnabledChanged)
+    Q_PROPERTY(QString whiteNoise READ whiteNoise NOTIFY whiteNoiseChanged)
     // Each entry: {value, label, icon}; labels in the active language.
-    Q_PROPERTY(QVariantList alertChoices READ alertChoices NOTIFY changed)
-    Q_PROPERTY(QVariantList noiseChoices READ noiseChoices NOTIFY changed)
+    Q_PROPERTY(QVariantList alertChoices READ alertChoices NOTIFY alertChoicesChanged)
+    Q_PROPERTY(QVariantList noiseChoices READ noiseChoices NOTIFY noiseChoicesChanged)
 
 public:
-    explicit FocusSoundSettingsSheetState(QObject* parent = nullptr);
-
-    void classBegin() override {}
-    void componentComplete() override;
+    explicit FocusSoundSettingsSheetState(focus::SoundChoice initial, QObject* parent = nullptr);
 
     Q_INVOKABLE void setAlertEnabled(bool on);
     Q_INVOKABLE void pickAlert(const QString& value);
     Q_INVOKABLE void setWhiteNoiseEnabled(bool on);
     Q_INVOKABLE void pickNoise(const QString& value);
 
-    bool alertEnabled() const { return m_alertEnabled; }
-    QString alertSound() const { return m_alertSound; }
-    bool whiteNoiseEnabled() const { return m_whiteNoiseEnabled; }
-    QString whiteNoise() const { return m_whiteNoise; }
+    focus::SoundChoice choice() const { return m_choice; }
+    bool alertEnabled() const { return m_choice.alertEnabled; }
+    QString alertSound() const { return m_choice.alertSound; }
+    bool whiteNoiseEnabled() const { return m_choice.whiteNoiseEnabled; }
+    QString whiteNoise() const { return m_choice.whiteNoise; }
     QVariantList alertChoices() const;
     QVariantList noiseChoices() const;
 
-    // The text of a stored value; a value outside the table is shown as it is.
-    static QString alertSoundLabel(const QString& value, bool zh);
-    static QString noiseLabel(const QString& value, bool zh);
-
 signals:
-    void changed();
+    void alertEnabledChanged();
+    void alertSoundChanged();
+    void whiteNoiseEnabledChanged();
+    void whiteNoiseChanged();
+    void alertChoicesChanged();
+    void noiseChoicesChanged();
+    // After every change, with the four current values.
+    void reported(const tamrivel::focus::SoundChoice& choice);
 
 private:
-    void emitChange();
-
-    bool m_initAlertEnabled = false;
-    QString m_initAlertSound = QStringLiteral("Bell");
-    bool m_initNoiseEnabled = false;
-    QString m_initNoise = QStringLiteral("Rain");
-    QPointer<QObject> m_reporter;
-
-    bool m_alertEnabled = false;
-    QString m_alertSound;
-    bool m_whiteNoiseEnabled = false;
-    QString m_whiteNoise;
+    focus::SoundChoice m_choice;
 };
 
 }  // namespace tamrivel

@@ -1,12 +1,13 @@
 #include "pages/timer/timer_page_state.h"
 
-#include <QColor>
 #include <QPointer>
-#include <QVariantMap>
+
+#include <utility>
 
 #include "l10n/texts.h"
-#include "services/focus/asset_url.h"
-#include "services/focus/focus_entry.h"
+#include "pages/timer/focus_entry.h"
+#include "pages/timer/timer_settings_sheet_state.h"
+#include "services/device/assets.h"
 #include "services/focus/timer_page_data.h"
 #include "services/focus/timer_settings_rules.h"
 #include "services/settings/settings_values.h"
@@ -17,17 +18,45 @@ namespace tamrivel {
 
 using focus::TimerPageData;
 
-TimerPageState::TimerPageState(QObject* parent) : QObject(parent), m_values(focus::defaultValues()) {}
+namespace {
+// Outside the coroutines: GCC 12 miscompiles string literals inside coroutine bodies.
+QString settingsSheetType() { return QStringLiteral("TimerSettingsSheet"); }
+}  // namespace
+
+TimerPageState::TimerPageState(QObject* parent)
+    : QObject(parent), m_values(focus::defaultValues()), m_shown(shown()) {}
 
 TimerPageState::~TimerPageState() = default;
+
+TimerPageState::Shown TimerPageState::shown() const {
+    return {values(), m_autoBreak, m_dailyLoaded, gardenLabel(), gardenIcon(), workDisplay(),
+            m_todayDrops, m_streak, dailyGoal()};
+}
+
+void TimerPageState::publish() {
+    const Shown now = shown();
+    const Shown before = std::exchange(m_shown, now);
+    if (now.values != before.values) emit valuesChanged();
+    if (now.autoBreak != before.autoBreak) emit autoBreakChanged();
+    if (now.dailyLoaded != before.dailyLoaded) emit dailyLoadedChanged();
+    if (now.gardenLabel != before.gardenLabel) emit gardenLabelChanged();
+    if (now.gardenIcon != before.gardenIcon) emit gardenIconChanged();
+    if (now.workDisplay != before.workDisplay) emit workDisplayChanged();
+    if (now.todayDrops != before.todayDrops) emit todayDropsChanged();
+    if (now.streak != before.streak) emit streakChanged();
+    if (now.dailyGoal != before.dailyGoal) emit dailyGoalChanged();
+}
 
 void TimerPageState::componentComplete() {
     auto& data = TimerPageData::instance();
     connect(&data, &TimerPageData::settingsChanged, this,
             [this] { detached(load(), QStringLiteral("Loading the timer settings")); });
-    connect(&data, &TimerPageData::gardensChanged, this,
-            [this] { detached(loadDaily(), QStringLiteral("Loading today's figures")); });
-    connect(&data, &TimerPageData::dailyGoalChanged, this, &TimerPageState::changed);
+    connect(&data, &TimerPageData::gardensChanged, this, [this] {
+        detached(loadDaily(), QStringLiteral("Loading today's figures"));
+        detached(reloadGardens(), QStringLiteral("Loading the gardens"));
+    });
+    connect(&data, &TimerPageData::dailyGoalChanged, this, &TimerPageState::publish);
+    connect(&Texts::instance(), &Texts::languageChanged, this, &TimerPageState::publish);
     detached(load(), QStringLiteral("Loading the timer settings"));
     detached(loadDaily(), QStringLiteral("Loading today's figures"));
     scheduleDayRollover();
@@ -44,7 +73,16 @@ QCoro::Task<void> TimerPageState::load() {
     m_autoBreak = settings::parseFlag(settings::value(stored, settings::kAutoBreak));
     m_activeGarden =
         focus::findActiveGarden(m_gardens, settings::parseActiveGardenId(settings::value(stored, settings::kActiveGardenId)));
-    emit changed();
+    publish();
+}
+
+QCoro::Task<void> TimerPageState::reloadGardens() {
+    QPointer<TimerPageState> self(this);
+    const auto gardens = co_await TimerPageData::instance().allGardens();
+    if (!self) co_return;
+    m_gardens = gardens;
+    m_activeGarden = focus::findActiveGarden(m_gardens, activeGardenId());
+    publish();
 }
 
 QCoro::Task<void> TimerPageState::loadDaily() {
@@ -56,7 +94,7 @@ QCoro::Task<void> TimerPageState::loadDaily() {
     m_todayDrops = drops;
     m_streak = streak;
     m_dailyLoaded = true;
-    emit changed();
+    publish();
 }
 
 void TimerPageState::scheduleDayRollover() {
@@ -69,9 +107,7 @@ void TimerPageState::scheduleDayRollover() {
     });
 }
 
-QUrl TimerPageState::illustration() const {
-    return focus::assetUrl(QStringLiteral("assets/icons/pomodo_default.svg"));
-}
+QUrl TimerPageState::illustration() const { return Assets::instance().url(QStringLiteral("icons/pomodo_default.svg")); }
 
 int TimerPageState::dailyGoal() const { return TimerPageData::instance().dailyGoal(); }
 
@@ -89,51 +125,23 @@ QString TimerPageState::workDisplay() const {
     return focus::workDisplay(focus::valueOf(m_values, QString::fromLatin1(settings::kWorkMinutes)));
 }
 
-QVariantList TimerPageState::gardens() const {
-    const bool zh = Texts::instance().isZh();
-    QVariantList out;
-    for (const auto& g : m_gardens)
-        out.append(QVariantMap{{QStringLiteral("id"), g.id.value_or(QString())},
-                               {QStringLiteral("name"), g.displayName(zh)},
-                               {QStringLiteral("icon"), g.iconKey},
-                               {QStringLiteral("iconColor"), QColor::fromRgba(g.iconColor)}});
-    return out;
-}
-
-QVariantList TimerPageState::settings() const {
-    const bool zh = Texts::instance().isZh();
-    QVariantList out;
-    for (const auto& s : focus::timerSettings())
-        out.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(s.key)},
-                               {QStringLiteral("defaultValue"), s.defaultValue},
-                               {QStringLiteral("min"), s.min},
-                               {QStringLiteral("max"), s.max},
-                               {QStringLiteral("label"), focus::labelOf(QString::fromLatin1(s.key), zh)}});
-    return out;
-}
-
-QString TimerPageState::formatOf(const QString& key, int value) const {
-    return focus::formatOf(key, value, Texts::instance().isZh());
-}
-
 void TimerPageState::startSession() {
     if (m_opening) return;
+    m_opening = true;
+    detached(openFocusSession(), QStringLiteral("Opening the focus session"));
+}
+
+QCoro::Task<void> TimerPageState::openFocusSession() {
+    QPointer<TimerPageState> self(this);
     focus::FocusSessionParams p;
     p.workMinutes = focus::valueOf(m_values, QString::fromLatin1(settings::kWorkMinutes));
     p.shortBreakMinutes = focus::valueOf(m_values, QString::fromLatin1(settings::kShortBreakMinutes));
     p.longBreakMinutes = focus::valueOf(m_values, QString::fromLatin1(settings::kLongBreakMinutes));
     p.longBreakAfter = focus::valueOf(m_values, QString::fromLatin1(settings::kLongBreakAfter));
     p.autoBreak = m_autoBreak;
-    if (m_activeGarden) p.gardenId = m_activeGarden->id;
-    m_opening = true;
-    detached(openFocusSession(QStringLiteral("FocusSessionPage"), focus::focusPageProperties(p)),
-             QStringLiteral("Opening the focus session"));
-}
-
-QCoro::Task<void> TimerPageState::openFocusSession(QString type, QVariantMap properties) {
-    QPointer<TimerPageState> self(this);
+    p.gardenId = activeGardenId();
     try {
-        co_await Navigator::instance().push(type, properties, PageTransition::Rise);
+        co_await focus::openFocusSessionPage(p, PageTransition::Rise);
     } catch (...) {
         if (self) self->m_opening = false;
         throw;
@@ -144,27 +152,26 @@ QCoro::Task<void> TimerPageState::openFocusSession(QString type, QVariantMap pro
 void TimerPageState::openSettings() {
     if (m_sheetOpen) return;
     m_sheetOpen = true;
-    detached(showSettings(QStringLiteral("TimerSettingsSheet")), QStringLiteral("The timer settings"));
+    detached(showSettings(), QStringLiteral("The timer settings"));
 }
 
-QVariantMap TimerPageState::sheetProperties() {
-    QVariantList values;
-    for (int v : m_values) values.append(v);
-    return {{QStringLiteral("page"), QVariant::fromValue(static_cast<QObject*>(this))},
-            {QStringLiteral("initialValues"), values},
-            {QStringLiteral("initialGardenId"), activeGardenId()},
-            {QStringLiteral("initialAutoBreak"), m_autoBreak}};
-}
-
-QCoro::Task<void> TimerPageState::showSettings(QString type) {
+QCoro::Task<void> TimerPageState::showSettings() {
     QPointer<TimerPageState> self(this);
     try {
         const auto gardens = co_await TimerPageData::instance().allGardens();
-        if (!self) co_return;
+        if (!stillShown(self)) {
+            if (self) self->m_sheetOpen = false;
+            co_return;
+        }
         m_gardens = gardens;
-        m_activeGarden = focus::findActiveGarden(m_gardens, m_activeGarden ? m_activeGarden->id : std::nullopt);
-        emit changed();
-        co_await Navigator::instance().showSheet(type, sheetProperties());
+        m_activeGarden = focus::findActiveGarden(m_gardens, activeGardenId());
+        publish();
+        auto* sheet = new TimerSettingsSheetState(m_values, m_gardens, activeGardenId().value_or(QString()),
+                                                  m_autoBreak);
+        connect(sheet, &TimerSettingsSheetState::gardenChosen, this, &TimerPageState::applyGarden);
+        connect(sheet, &TimerSettingsSheetState::valuesChosen, this, &TimerPageState::applyValues);
+        connect(sheet, &TimerSettingsSheetState::autoBreakChosen, this, &TimerPageState::applyAutoBreak);
+        co_await Navigator::instance().showSheet(settingsSheetType(), sheet);
     } catch (...) {
         if (self) self->m_sheetOpen = false;
         throw;
@@ -172,35 +179,31 @@ QCoro::Task<void> TimerPageState::showSettings(QString type) {
     if (self) self->m_sheetOpen = false;
 }
 
-void TimerPageState::gardenChanged(const QString& gardenId) {
-    for (const auto& g : m_gardens) {
-        if (g.id == gardenId) {
-            m_activeGarden = g;
-            emit changed();
-            detachedWrite(TimerPageData::instance().saveSettings({{QString::fromLatin1(settings::kActiveGardenId), gardenId}}),
-                     QStringLiteral("Saving the active garden"));
-            return;
-        }
-    }
+void TimerPageState::applyGarden(const Garden& garden) {
+    m_activeGarden = garden;
+    publish();
+    detachedWrite(TimerPageData::instance().saveSettings(
+                      {{QString::fromLatin1(settings::kActiveGardenId), garden.id.value_or(QString())}}),
+                  QStringLiteral("Saving the active garden"));
 }
 
-void TimerPageState::valuesChanged(const QList<int>& values) {
+void TimerPageState::applyValues(const QList<int>& values) {
     if (values.size() != static_cast<int>(m_values.size())) return;
     QMap<QString, QString> save;
     for (size_t i = 0; i < m_values.size(); ++i) {
         m_values[i] = values[static_cast<int>(i)];
         save.insert(QString::fromLatin1(focus::timerSettings()[i].key), QString::number(m_values[i]));
     }
-    emit changed();
+    publish();
     detachedWrite(TimerPageData::instance().saveSettings(save), QStringLiteral("Saving the intervals"));
 }
 
-void TimerPageState::autoBreakChanged(bool on) {
+void TimerPageState::applyAutoBreak(bool on) {
     m_autoBreak = on;
-    emit changed();
+    publish();
     detachedWrite(TimerPageData::instance().saveSettings(
-                 {{QString::fromLatin1(settings::kAutoBreak), on ? QStringLiteral("1") : QStringLiteral("0")}}),
-             QStringLiteral("Saving the automatic break"));
+                      {{QString::fromLatin1(settings::kAutoBreak), on ? QStringLiteral("1") : QStringLiteral("0")}}),
+                  QStringLiteral("Saving the automatic break"));
 }
 
 }  // namespace tamrivel

@@ -1,6 +1,7 @@
 #include "pages/timer/timer_settings_sheet_state.h"
 
-#include <QMetaObject>
+#include <QColor>
+#include <QVariantMap>
 
 #include <cmath>
 
@@ -9,69 +10,110 @@
 
 namespace tamrivel {
 
-TimerSettingsSheetState::TimerSettingsSheetState(QObject* parent) : QObject(parent) {}
-
-void TimerSettingsSheetState::componentComplete() {
-    const auto defaults = focus::defaultValues();
-    m_values.clear();
-    for (size_t i = 0; i < defaults.size(); ++i) {
-        const int idx = static_cast<int>(i);
-        m_values.append(idx < m_initValues.size() ? m_initValues[idx].toInt() : defaults[i]);
-    }
-    m_selectedGardenId = m_initGardenId;
-    m_autoBreak = m_initAutoBreak;
-    emit changed();
-}
-
 namespace {
-int rounded(int index, double value) {
-    const auto& s = focus::timerSettings()[static_cast<size_t>(index)];
+const focus::TimerSetting* settingAt(int index) {
+    const auto& table = focus::timerSettings();
+    return index >= 0 && index < static_cast<int>(table.size()) ? &table[static_cast<size_t>(index)] : nullptr;
+}
+int rounded(const focus::TimerSetting& s, double value) {
     return qBound(s.min, static_cast<int>(std::lround(value)), s.max);
 }
-bool validIndex(int index) { return index >= 0 && index < static_cast<int>(focus::timerSettings().size()); }
 }  // namespace
 
+TimerSettingsSheetState::TimerSettingsSheetState(std::array<int, 4> values, QList<Garden> gardens,
+                                                 QString selectedGardenId, bool autoBreak, QObject* parent)
+    : QObject(parent),
+      m_gardens(std::move(gardens)),
+      m_values(values.begin(), values.end()),
+      m_selectedGardenId(std::move(selectedGardenId)),
+      m_autoBreak(autoBreak) {
+    connect(&Texts::instance(), &Texts::languageChanged, this, [this] {
+        emit settingsChanged();
+        emit gardensChanged();
+        emit valueTextsChanged();
+    });
+}
+
+QVariantList TimerSettingsSheetState::settings() const {
+    const bool zh = Texts::instance().isZh();
+    QVariantList out;
+    for (const auto& s : focus::timerSettings())
+        out.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(s.key)},
+                               {QStringLiteral("defaultValue"), s.defaultValue},
+                               {QStringLiteral("min"), s.min},
+                               {QStringLiteral("max"), s.max},
+                               {QStringLiteral("label"), focus::labelOf(QString::fromLatin1(s.key), zh)}});
+    return out;
+}
+
+QVariantList TimerSettingsSheetState::gardens() const {
+    const bool zh = Texts::instance().isZh();
+    QVariantList out;
+    for (const auto& g : m_gardens)
+        out.append(QVariantMap{{QStringLiteral("id"), g.id.value_or(QString())},
+                               {QStringLiteral("name"), g.displayName(zh)},
+                               {QStringLiteral("icon"), g.iconKey},
+                               {QStringLiteral("iconColor"), QColor::fromRgba(g.iconColor)}});
+    return out;
+}
+
+QStringList TimerSettingsSheetState::valueTexts() const {
+    const bool zh = Texts::instance().isZh();
+    QStringList out;
+    for (int i = 0; i < m_values.size(); ++i)
+        out << focus::formatOf(QString::fromLatin1(settingAt(i)->key), m_values[i], zh);
+    return out;
+}
+
+void TimerSettingsSheetState::setValues(const QList<int>& values) {
+    if (values == m_values) return;
+    m_values = values;
+    emit valuesChanged();
+    emit valueTextsChanged();
+}
+
 void TimerSettingsSheetState::dragValue(int index, double value) {
-    if (!validIndex(index)) return;
-    m_values[index] = rounded(index, value);
-    emit changed();
+    const auto* s = settingAt(index);
+    if (!s) return;
+    QList<int> values = m_values;
+    values[index] = rounded(*s, value);
+    setValues(values);
 }
 
 void TimerSettingsSheetState::commitValue(int index, double value) {
-    if (!validIndex(index)) return;
-    m_values[index] = rounded(index, value);
-    emit changed();
-    report();
+    const auto* s = settingAt(index);
+    if (!s) return;
+    QList<int> values = m_values;
+    values[index] = rounded(*s, value);
+    setValues(values);
+    emit valuesChosen(m_values);
 }
 
 void TimerSettingsSheetState::restoreDefaults() {
     const auto defaults = focus::defaultValues();
-    for (size_t i = 0; i < defaults.size(); ++i) m_values[static_cast<int>(i)] = defaults[i];
-    emit changed();
-    report();
+    setValues(QList<int>(defaults.begin(), defaults.end()));
+    emit valuesChosen(m_values);
 }
 
 void TimerSettingsSheetState::pickGarden(const QString& gardenId) {
     if (gardenId.isEmpty()) return;
-    m_selectedGardenId = gardenId;
-    emit changed();
-    if (m_page) QMetaObject::invokeMethod(m_page, "gardenChanged", Q_ARG(QString, gardenId));
+    for (const Garden& g : m_gardens) {
+        if (g.id != gardenId) continue;
+        if (m_selectedGardenId != gardenId) {
+            m_selectedGardenId = gardenId;
+            emit selectedGardenIdChanged();
+        }
+        emit gardenChosen(g);
+        return;
+    }
 }
 
 void TimerSettingsSheetState::setAutoBreak(bool on) {
-    m_autoBreak = on;
-    emit changed();
-    if (m_page) QMetaObject::invokeMethod(m_page, "autoBreakChanged", Q_ARG(bool, on));
-}
-
-QString TimerSettingsSheetState::valueText(int index) const {
-    if (!validIndex(index)) return {};
-    return focus::formatOf(QString::fromLatin1(focus::timerSettings()[static_cast<size_t>(index)].key),
-                           m_values[index], Texts::instance().isZh());
-}
-
-void TimerSettingsSheetState::report() {
-    if (m_page) QMetaObject::invokeMethod(m_page, "valuesChanged", Q_ARG(QList<int>, m_values));
+    if (m_autoBreak != on) {
+        m_autoBreak = on;
+        emit autoBreakChanged();
+    }
+    emit autoBreakChosen(on);
 }
 
 }  // namespace tamrivel

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "services/device/assets.h"
+#include "services/focus/sound_names.h"
 #include "services/log/app_file_logger.h"
 
 namespace tamrivel {
@@ -13,13 +14,12 @@ SoundService& SoundService::instance() {
 }
 
 const QStringList& SoundService::alertNames() {
-    static const QStringList names{QStringLiteral("Bell"), QStringLiteral("Chime"), QStringLiteral("Digital")};
+    static const QStringList names = focus::alertSoundNames();
     return names;
 }
 
 const QStringList& SoundService::noiseNames() {
-    static const QStringList names{QStringLiteral("Rain"), QStringLiteral("Forest"), QStringLiteral("Ocean"),
-                                   QStringLiteral("Wind")};
+    static const QStringList names = focus::whiteNoiseNames();
     return names;
 }
 

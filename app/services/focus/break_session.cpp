@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "services/focus/focus_session.h"
+#include "services/focus/running_focus_session.h"
 #include "services/log/app_file_logger.h"
 
 namespace tamrivel::focus {
@@ -49,12 +49,12 @@ QString BreakSession::illustration() const {
 void BreakSession::tick() {
     if (m_remainingSeconds >= 2) {
         --m_remainingSeconds;
-        emit changed();
+        emit displayChanged();
         return;
     }
     m_ticker.cancel();
     m_remainingSeconds = 0;
-    emit changed();
+    emit displayChanged();
     wakeLockCall([&] { m_env.releaseWakeLock(this); });
     finish();
 }
@@ -67,7 +67,7 @@ void BreakSession::close() {
 void BreakSession::finish() {
     if (m_closed) return;
     m_closed = true;
-    emit changed();
+    emit closedChanged();
     emit closeRequested();
 }
 

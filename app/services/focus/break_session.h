@@ -15,9 +15,9 @@ namespace tamrivel::focus {
 class BreakSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLong READ isLong CONSTANT)
-    Q_PROPERTY(QString display READ display NOTIFY changed)
+    Q_PROPERTY(QString display READ display NOTIFY displayChanged)
     Q_PROPERTY(QString illustration READ illustration CONSTANT)
-    Q_PROPERTY(bool closed READ closed NOTIFY changed)
+    Q_PROPERTY(bool closed READ closed NOTIFY closedChanged)
 
 public:
     BreakSession(bool isLong, int minutes, FocusEnvironment& environment, QObject* parent = nullptr);
@@ -37,7 +37,8 @@ public:
     bool closed() const { return m_closed; }
 
 signals:
-    void changed();
+    void displayChanged();
+    void closedChanged();
     // The screen goes one step back; emitted once.
     void closeRequested();
 

@@ -7,19 +7,21 @@
 
 namespace tamrivel::focus {
 
-const QStringList& alertSoundNames() {
-    static const QStringList names{QStringLiteral("Bell"), QStringLiteral("Chime"),
-                                   QStringLiteral("Digital")};
-    return names;
-}
-
-const QStringList& whiteNoiseNames() {
-    static const QStringList names{QStringLiteral("Rain"), QStringLiteral("Forest"),
-                                   QStringLiteral("Ocean"), QStringLiteral("Wind")};
-    return names;
-}
-
 namespace {
+constexpr SoundName kAlerts[] = {{"Bell", "bell", "Bell", "铃声"},
+                                 {"Chime", "music_note", "Chime", "风铃"},
+                                 {"Digital", "alarm", "Digital", "数码"}};
+constexpr SoundName kNoises[] = {{"Rain", "water_drop", "Rain", "雨声"},
+                                 {"Forest", "forest", "Forest", "森林"},
+                                 {"Ocean", "waves", "Ocean", "海浪"},
+                                 {"Wind", "air", "Wind", "风声"}};
+
+QStringList valuesOf(std::span<const SoundName> table) {
+    QStringList names;
+    for (const SoundName& s : table) names << QString::fromLatin1(s.value);
+    return names;
+}
+
 template <typename T>
 std::optional<T> readOrNone(const std::function<std::optional<T>()>& read) {
     try {
@@ -28,22 +30,27 @@ std::optional<T> readOrNone(const std::function<std::optional<T>()>& read) {
         return std::nullopt;  // a value of another type reads as missing
     }
 }
-
-QString knownOr(const std::optional<QString>& name, const QStringList& known, const char* fallback) {
-    return name && known.contains(*name) ? *name : QString::fromLatin1(fallback);
-}
 }  // namespace
+
+std::span<const SoundName> alertSounds() { return kAlerts; }
+std::span<const SoundName> whiteNoises() { return kNoises; }
+QStringList alertSoundNames() { return valuesOf(kAlerts); }
+QStringList whiteNoiseNames() { return valuesOf(kNoises); }
+
+QString soundLabel(std::span<const SoundName> table, const QString& value, bool zh) {
+    for (const SoundName& s : table)
+        if (value == QLatin1String(s.value)) return QString::fromUtf8(zh ? s.zh : s.en);
+    return value;
+}
 
 SoundChoice readSoundChoice(const desktop::Preferences& p) {
     SoundChoice c;
-    c.alertEnabled =
-        readOrNone<bool>([&] { return p.getBool(prefs::kAlertEnabled); }).value_or(false);
-    c.alertSound = knownOr(readOrNone<QString>([&] { return p.getString(prefs::kAlertSound); }),
-                           alertSoundNames(), prefs::kDefaultAlertSound);
-    c.whiteNoiseEnabled =
-        readOrNone<bool>([&] { return p.getBool(prefs::kWhiteNoiseEnabled); }).value_or(false);
-    c.whiteNoise = knownOr(readOrNone<QString>([&] { return p.getString(prefs::kWhiteNoise); }),
-                           whiteNoiseNames(), prefs::kDefaultWhiteNoise);
+    c.alertEnabled = readOrNone<bool>([&] { return p.getBool(prefs::kAlertEnabled); }).value_or(false);
+    c.alertSound = readOrNone<QString>([&] { return p.getString(prefs::kAlertSound); })
+                       .value_or(QString::fromLatin1(prefs::kDefaultAlertSound));
+    c.whiteNoiseEnabled = readOrNone<bool>([&] { return p.getBool(prefs::kWhiteNoiseEnabled); }).value_or(false);
+    c.whiteNoise = readOrNone<QString>([&] { return p.getString(prefs::kWhiteNoise); })
+                       .value_or(QString::fromLatin1(prefs::kDefaultWhiteNoise));
     return c;
 }
 

@@ -3,7 +3,12 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
 #include "app/ui_infra/screen_test.h"
+#include "harness/test_env.h"
 #include "theme/theme.h"
 
 using namespace tamrivel;
@@ -159,6 +164,31 @@ TEST(Theme, QmlBindingsFollowTheScheme) {
     EXPECT_EQ(box->property("color").value<QColor>().rgba(), 0xFFF5C518u);
     EXPECT_TRUE(box->property("dark").toBool());
     Theme::instance().setMode(ThemeMode::System);
+}
+
+// Pages and frames take their colours and type from the theme; literal colours and
+// sizes belong to the theme and the shared controls only.
+TEST(ThemeUse, NoLiteralColourOrFontSizeInPagesAndFrames) {
+    const QRegularExpression literal(
+        QStringLiteral(R"(["']#[0-9A-Fa-f]{3,8}["']|\bQt\.(rgba|rgb|hsla|hsva|hsl|hsv)\(|pixelSize|pointSize)"));
+    int files = 0;
+    for (const char* folder : {"app/pages", "app/qml"}) {
+        QDirIterator it(tamrivel::test::sourceDir() + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.qml")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            ++files;
+            int line = 0;
+            for (const QByteArray& text : file.readAll().split('\n')) {
+                ++line;
+                const auto match = literal.match(QString::fromUtf8(text));
+                EXPECT_FALSE(match.hasMatch()) << file.fileName().toStdString() << ":" << line << ": "
+                                               << match.captured().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(files, 10);  // the folders were found
 }
 
 }  // namespace

@@ -37,11 +37,14 @@ public:
     QCoro::Task<int> currentStreak() override { co_return streakDays; }
     int dailyGoal() const override { return goal; }
 
-    static Garden garden(const QString& id, const QString& name, bool isDefault = false) {
+    static Garden garden(const QString& id, const QString& name, bool isDefault = false,
+                         const QString& icon = QStringLiteral("yard"), QRgb iconColor = 0xFFF2C94C) {
         Garden g;
         g.id = id;
         g.name = name;
         g.isDefault = isDefault;
+        g.iconKey = icon;
+        g.iconColor = iconColor;
         return g;
     }
 };

@@ -5,16 +5,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/ui_infra/screen_test.h"
-#include "fake_focus_environment.h"
-#include "harness/test_env.h"
-#include "l10n/texts.h"
-#include "services/device/assets.h"
+#include "pages/timer/break_session_page_state.h"
 #include "pages/timer/focus_session_page_state.h"
-#include "services/focus/focus_entry.h"
-#include "platform/clock/manual_clock.h"
+#include "pages/timer/focus_sound_settings_sheet_state.h"
+#include "timer_screen_test.h"
 #include "utils/navigator.h"
-#include "utils/notice_host.h"
 
 using namespace tamrivel;
 using namespace tamrivel::focus;
@@ -23,51 +18,21 @@ using tamrivel::test::Screen;
 
 namespace {
 
-QCoro::Task<void> pushPage(QString type, QVariantMap props, QPointer<QQuickItem>* page) {
-    co_await Navigator::instance().push(type, props, PageTransition::None, page);
-}
-
-class SessionScreenTest : public ::testing::Test {
+class SessionScreenTest : public focus::test::TimerScreenTest {
 protected:
     void SetUp() override {
-        Clock::setInstance(&clock);
-        // The assets are copied into the build tree beside the program's place.
-        setAppAssetDir(tamrivel::test::buildDir() + QStringLiteral("/data/app_assets"));
-        FocusEnvironment::setInstance(&env);
-        Texts::instance().setLanguageSetting(QStringLiteral("en"));
-        NoticeHost::instance().clear();
-        screen = std::make_unique<Screen>(QStringLiteral("import Tamrivel\nNavigatorHost { anchors.fill: parent }\n"));
+        TimerScreenTest::SetUp();
+        load(QStringLiteral("import Tamrivel\nNavigatorHost { anchors.fill: parent }\n"));
     }
-    void TearDown() override {
-        screen.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        FocusEnvironment::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-        Texts::instance().setLanguageSetting(std::nullopt);
-    }
-
     QQuickItem* openFocus(FocusSessionParams p) {
-        pushPage(QStringLiteral("FocusSessionPage"), focusPageProperties(p), &page);
-        screen->settle();
-        EXPECT_TRUE(page);
+        page = screen->pushPage(QStringLiteral("FocusSessionPage"), new FocusSessionPageState(p));
         return page;
     }
-    QQuickItem* item(const QString& name) const {
-        auto* i = screen->find<QQuickItem>(name);
-        EXPECT_TRUE(i) << name.toStdString();
-        return i;
-    }
-    QString text(const QString& name) const { return item(name)->property("text").toString(); }
-    bool shown(const QString& name) const { return item(name)->isVisible(); }
     void seconds(int s) {
         clock.advance(s * 1000LL);
         screen->settle();
     }
 
-    ManualClock clock;
-    FakeFocusEnvironment env;
-    std::unique_ptr<Screen> screen;
     QPointer<QQuickItem> page;
 };
 
@@ -181,11 +146,10 @@ TEST_F(SessionScreenTest, ACompletedSessionIsReplacedByTheBreakWhichReturnsBelow
 }
 
 TEST_F(SessionScreenTest, TheBreakCloseButtonClosesAtOnce) {
-    pushPage(QStringLiteral("BreakSessionPage"), {{"isLong", false}, {"minutes", 5}}, &page);
-    screen->settle();
+    page = screen->pushPage(QStringLiteral("BreakSessionPage"), new BreakSessionPageState(false, 5));
     EXPECT_EQ(text("breakCountdown"), "05:00");
     EXPECT_TRUE(item("breakIllustration")->property("source").toUrl().toString().endsWith("short_break.svg"));
-    QMetaObject::invokeMethod(item("breakCloseButton"), "pressed");
+    screen->click(item("breakCloseButton"));
     EXPECT_TRUE(screen->waitFor([] { return Navigator::instance().depth() == 0; }));
     // Disposal releases the wake lock once the page is gone.
     EXPECT_TRUE(screen->waitFor([&] { return env.wakeOwners.empty(); }));
@@ -195,12 +159,11 @@ TEST_F(SessionScreenTest, TheBreakCloseButtonClosesAtOnce) {
 
 TEST_F(SessionScreenTest, TheSoundButtonShowsWhetherAnySoundIsOn) {
     openFocus(FocusSessionParams{});
-    auto* state = screen->find<FocusSessionPageState>("focusSessionState");
-    ASSERT_TRUE(state);
-    EXPECT_EQ(item("soundButton")->property("icon").toString(), "volume_off");
-    state->applySoundChoice(false, "Bell", true, "Rain");
-    screen->settle();
-    EXPECT_EQ(item("soundButton")->property("icon").toString(), "volume_up");
+    EXPECT_EQ(item("soundButton")->property("iconName").toString(), "volume_off");
+    click("soundButton");
+    waitShown("noiseSwitch");
+    click("noiseSwitch");
+    EXPECT_EQ(item("soundButton")->property("iconName").toString(), "volume_up");
 }
 
 struct SheetCase {
@@ -217,24 +180,19 @@ class SoundSheetChoices : public SessionScreenTest, public ::testing::WithParamI
 TEST_P(SoundSheetChoices, ShowChipsOnlyForSwitchesThatAreOn) {
     const auto c = GetParam();
     Texts::instance().setLanguageSetting(QString::fromLatin1(c.language));
-    pushPage(QStringLiteral("FocusSoundSettingsSheet"),
-             {{"alertEnabled", c.alertOn}, {"alertSound", c.alertSound}, {"whiteNoiseEnabled", c.noiseOn},
-              {"whiteNoise", "Rain"}},
-             &page);
-    screen->settle();
+    page = screen->showSheet(QStringLiteral("FocusSoundSettingsSheet"),
+                             new FocusSoundSettingsSheetState(SoundChoice{c.alertOn, c.alertSound, c.noiseOn, "Rain"}));
     EXPECT_EQ(shown("alertChips"), c.alertOn);
     EXPECT_EQ(shown("noiseChips"), c.noiseOn);
     const QStringList alerts{"Bell", "Chime", "Digital"};
     for (int i = 0; i < alerts.size(); ++i) {
         auto* chip = item("chip_" + alerts[i]);
-        EXPECT_EQ(chip->property("choice").toMap().value("label").toString(),
-                  QString::fromUtf8(c.alertLabels[size_t(i)]));
+        EXPECT_EQ(chip->property("text").toString(), QString::fromUtf8(c.alertLabels[size_t(i)]));
         EXPECT_EQ(chip->property("selected").toBool(), alerts[i] == c.alertSound);
     }
     const QStringList noises{"Rain", "Forest", "Ocean", "Wind"};
     for (int i = 0; i < noises.size(); ++i)
-        EXPECT_EQ(item("chip_" + noises[i])->property("choice").toMap().value("label").toString(),
-                  QString::fromUtf8(c.noiseLabels[size_t(i)]));
+        EXPECT_EQ(item("chip_" + noises[i])->property("text").toString(), QString::fromUtf8(c.noiseLabels[size_t(i)]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SoundSheetChoices,
@@ -247,28 +205,27 @@ INSTANTIATE_TEST_SUITE_P(Table, SoundSheetChoices,
                                                      {"Rain", "Forest", "Ocean", "Wind"}}));
 
 TEST_F(SessionScreenTest, TheSoundSheetReportsEveryChangeAndPreviewsPicks) {
+    // A stored name outside the table stays as it is.
+    env.storedSound = SoundChoice{false, "Gong", false, "Rain"};
     openFocus(FocusSessionParams{});
-    auto* state = screen->find<FocusSessionPageState>("focusSessionState");
-    QPointer<QQuickItem> sheet;
-    pushPage(QStringLiteral("FocusSoundSettingsSheet"),
-             {{"alertEnabled", false}, {"alertSound", "Gong"}, {"whiteNoiseEnabled", false}, {"whiteNoise", "Rain"},
-              {"reporter", QVariant::fromValue(static_cast<QObject*>(state))}},
-             &sheet);
-    screen->settle();
-    auto* sheetState = screen->findObject("soundSheetState");
-    ASSERT_TRUE(sheetState);
-    QMetaObject::invokeMethod(sheetState, "setAlertEnabled", Q_ARG(bool, true));
-    // The stored value outside the table is reported back unchanged.
+    click("soundButton");
+    waitShown("alertSwitch");
+    click("alertSwitch");
     ASSERT_EQ(env.soundSaves.size(), 1u);
     EXPECT_EQ(env.soundSaves.back(), (SoundChoice{true, "Gong", false, "Rain"}));
-    QMetaObject::invokeMethod(sheetState, "pickNoise", Q_ARG(QString, "Ocean"));
+    for (const char* chip : {"chip_Bell", "chip_Chime", "chip_Digital"})
+        EXPECT_FALSE(item(chip)->property("selected").toBool()) << chip;
+    screen->click(item("noiseSwitch"));
+    EXPECT_TRUE(env.deviceCalls.endsWith("noise:Rain"));  // counting: plays at once
+    screen->click(item("chip_Ocean"));
     EXPECT_TRUE(env.deviceCalls.contains("preview:Ocean"));
-    EXPECT_EQ(env.soundSaves.back(), (SoundChoice{true, "Gong", false, "Ocean"}));
-    QMetaObject::invokeMethod(sheetState, "setWhiteNoiseEnabled", Q_ARG(bool, true));
-    EXPECT_TRUE(env.deviceCalls.endsWith("noise:Ocean"));  // counting: plays at once
-    QMetaObject::invokeMethod(sheetState, "pickAlert", Q_ARG(QString, "Bell"));
-    QMetaObject::invokeMethod(sheetState, "pickAlert", Q_ARG(QString, "Bell"));
+    EXPECT_TRUE(env.deviceCalls.endsWith("noise:Ocean"));
+    EXPECT_EQ(env.soundSaves.back(), (SoundChoice{true, "Gong", true, "Ocean"}));
+    EXPECT_TRUE(item("chip_Ocean")->property("selected").toBool());
+    screen->click(item("chip_Bell"));
+    screen->click(item("chip_Bell"));  // the selected chip previews and reports again
     EXPECT_EQ(env.deviceCalls.count("alert:Bell"), 2);
+    EXPECT_EQ(env.soundSaves.back(), (SoundChoice{true, "Bell", true, "Ocean"}));
     EXPECT_EQ(env.soundSaves.size(), 5u);
 }
 

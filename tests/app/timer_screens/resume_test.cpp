@@ -10,7 +10,8 @@
 #include "harness/test_env.h"
 #include "platform/desktop/preferences.h"
 #include "services/active_focus_store.h"
-#include "services/focus/focus_entry.h"
+#include "pages/timer/focus_entry.h"
+#include "pages/timer/focus_session_page_state.h"
 #include "platform/clock/manual_clock.h"
 #include "utils/navigator.h"
 
@@ -72,8 +73,10 @@ TEST_F(ResumeTest, ARunningSessionReopensWithTheRemainingTimeFromTheClock) {
     EXPECT_TRUE(env.eventsNamed("focus_start").empty());
     auto* page = screen->find<QQuickItem>("focusSessionPage");
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->property("shortBreakMinutes").toInt(), 7);
-    EXPECT_EQ(page->property("gardenId").toString(), "g1");
+    auto* state = page->property("viewState").value<FocusSessionPageState*>();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->session()->params().shortBreakMinutes, 7);
+    EXPECT_EQ(state->session()->params().gardenId, QString("g1"));
     // The reopened page keeps the saved start.
     ASSERT_TRUE(env.saved.has_value());
     EXPECT_EQ(env.saved->startedAt.toMSecsSinceEpoch(), kNow - 10 * 60'000);

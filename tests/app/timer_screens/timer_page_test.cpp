@@ -4,14 +4,12 @@
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
-#include "app/ui_infra/screen_test.h"
-#include "fake_timer_page_data.h"
-#include "harness/test_env.h"
-#include "l10n/texts.h"
-#include "services/device/assets.h"
 #include "pages/timer/timer_page_state.h"
-#include "platform/clock/manual_clock.h"
+#include "timer_screen_test.h"
 #include "utils/navigator.h"
+
+#include <QColor>
+#include <QFont>
 
 using namespace tamrivel;
 using namespace tamrivel::focus;
@@ -23,37 +21,20 @@ namespace {
 // 2026-03-10 23:59:58 in Berlin (UTC+1).
 constexpr qint64 kBeforeMidnight = 1'773'183'598'000;
 
-class TimerPageTest : public ::testing::Test {
+class TimerPageTest : public focus::test::TimerScreenTest {
 protected:
     void SetUp() override {
-        Clock::setInstance(&clock);
-        // The assets are copied into the build tree beside the program's place.
-        setAppAssetDir(tamrivel::test::buildDir() + QStringLiteral("/data/app_assets"));
-        TimerPageData::setInstance(&data);
-        Texts::instance().setLanguageSetting(QStringLiteral("en"));
+        TimerScreenTest::SetUp();
+        clock.jumpWall(kBeforeMidnight - clock.nowMs());
     }
-    void TearDown() override {
-        screen.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        TimerPageData::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-        Texts::instance().setLanguageSetting(std::nullopt);
+    // The timer page in the navigator's host, and its settings sheet opened from the pill.
+    void openSheet() {
+        load(QStringLiteral("import Tamrivel\nNavigatorHost { width: 800; height: 600\n"
+                            "  TimerPage { anchors.fill: parent } }\n"));
+        ASSERT_TRUE(screen->waitFor([&] { return text("workDisplay").size() == 5; }));
+        click(QStringLiteral("timerPill"));
+        waitShown(QStringLiteral("timerSettingsSheet"));
     }
-    void load(const QString& qml) {
-        screen = std::make_unique<Screen>(qml);
-        screen->settle();
-    }
-    QQuickItem* item(const QString& name) const {
-        auto* i = screen->find<QQuickItem>(name);
-        EXPECT_TRUE(i) << name.toStdString();
-        return i;
-    }
-    QString text(const QString& name) const { return item(name)->property("text").toString(); }
-
-    ManualClock clock{kBeforeMidnight};
-    FakeTimerPageData data;
-    std::unique_ptr<Screen> screen;
 };
 
 struct ClampCase {
@@ -90,39 +71,112 @@ INSTANTIATE_TEST_SUITE_P(Table, TimerClamping,
                                            ClampCase{nullptr, nullptr, nullptr, nullptr, {25, 5, 15, 4}, "25:00"},
                                            ClampCase{"5", "3", "20", "3", {5, 3, 20, 3}, "05:00"}));
 
-TEST_F(TimerPageTest, TheSheetStoresAllFourIntervalsOnReleaseAndRestoresDefaults) {
+// Where the handle of a slider stands for `value`, in the slider's coordinates.
+QPointF handlePoint(QQuickItem* slider, double value) {
+    const double from = slider->property("from").toDouble(), to = slider->property("to").toDouble();
+    const double pad = slider->property("leftPadding").toDouble();
+    const double available = slider->property("availableWidth").toDouble();
+    const double handle = 20;
+    return {pad + (value - from) / (to - from) * (available - handle) + handle / 2, slider->height() / 2};
+}
+
+TEST_F(TimerPageTest, TheSheetsControlsStoreAllFourIntervalsOnReleaseAndRestoreDefaults) {
     data.stored["work_minutes"] = "30";
+    openSheet();
+    auto* work = item("slider_work_minutes");
+    EXPECT_EQ(text("valueText_work_minutes"), "30 min");
+
+    // Dragging follows the pointer in whole minutes, shows the value over the handle
+    // and stores nothing until the release.
+    const QPointF from = handlePoint(work, 30), to = handlePoint(work, 45);
+    ASSERT_TRUE(screen->drag(work, from, to - from, 15, /*release=*/false));
+    EXPECT_EQ(text("valueText_work_minutes"), "45 min");
+    EXPECT_TRUE(item("sliderValueLabel")->isVisible());
+    EXPECT_EQ(text("sliderValueText"), "45 min");
+    EXPECT_TRUE(data.saves.empty());
+    ASSERT_TRUE(screen->release(work, to));
+    ASSERT_EQ(data.saves.size(), 1u);
+    EXPECT_EQ(data.saves[0], (QMap<QString, QString>{{"work_minutes", "45"},
+                                                     {"short_break_minutes", "5"},
+                                                     {"long_break_minutes", "15"},
+                                                     {"long_break_after", "4"}}));
+
+    // Past the end of the long-break slider: its highest value.
+    auto* after = item("slider_long_break_after");
+    ASSERT_TRUE(screen->drag(after, handlePoint(after, 4), {after->width(), 0}, 10));
+    ASSERT_EQ(data.saves.size(), 2u);
+    EXPECT_EQ(data.saves[1].value("long_break_after"), "6");
+    EXPECT_EQ(data.saves[1].value("work_minutes"), "45");
+    EXPECT_EQ(text("valueText_long_break_after"), "6 intervals");
+
+    screen->click(item("restoreDefaults"));
+    ASSERT_EQ(data.saves.size(), 3u);
+    EXPECT_EQ(data.saves[2], (QMap<QString, QString>{{"work_minutes", "25"},
+                                                     {"short_break_minutes", "5"},
+                                                     {"long_break_minutes", "15"},
+                                                     {"long_break_after", "4"}}));
+    EXPECT_TRUE(screen->waitFor([&] { return text("workDisplay") == "25:00"; }));
+    auto* state = screen->find<TimerPageState>("timerPageState");
+    EXPECT_EQ(state->values(), (QList<int>{25, 5, 15, 4}));
+}
+
+TEST_F(TimerPageTest, TheSheetsSwitchAndDropDownStoreTheBreakAndTheGarden) {
+    data.gardensList = {FakeTimerPageData::garden("d", "stored name", true),
+                        FakeTimerPageData::garden("c", "Side project", false, "code", 0xFF2E7D32),
+                        FakeTimerPageData::garden("b", "Reading", false, "menu_book_outlined", 0xFF1565C0)};
+    openSheet();
+    screen->click(item("autoBreakSwitch"));
+    ASSERT_EQ(data.saves.size(), 1u);
+    EXPECT_EQ(data.saves[0], (QMap<QString, QString>{{"auto_break", "1"}}));
+    EXPECT_TRUE(item("autoBreakSwitch")->property("checked").toBool());
+
+    // The drop-down lists every garden with its icon in its colour, the default one
+    // under its shown name.
+    auto* box = item("gardenBox");
+    EXPECT_EQ(screen->find<QQuickItem>("comboText")->property("text").toString(), "My Garden");
+    screen->click(box);
+    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("comboEntry2") != nullptr; }));
+    screen->settle(300);  // the list has opened
+    auto* entry = screen->find<QQuickItem>("comboEntry2");
+    auto* icon = entry->findChild<QQuickItem*>("comboEntryIcon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->property("name").toString(), "menu_book_outlined");
+    EXPECT_TRUE(icon->property("valid").toBool());
+    EXPECT_EQ(icon->property("color").value<QColor>().rgba(), 0xFF1565C0u);
+    EXPECT_EQ(icon->width(), 16);
+    EXPECT_EQ(entry->findChild<QQuickItem*>("comboEntryText")->property("font").value<QFont>().family(),
+              "PlusJakartaSans");
+    screen->click(entry);
+    ASSERT_EQ(data.saves.size(), 2u);
+    EXPECT_EQ(data.saves[1], (QMap<QString, QString>{{"active_garden_id", "b"}}));
+    EXPECT_TRUE(screen->waitFor([&] { return text("gardenLabel") == "Reading"; }));
+    EXPECT_EQ(item("pillGardenIcon")->property("name").toString(), "menu_book_outlined");
+}
+
+TEST_F(TimerPageTest, ASecondOpeningWhileTheGardensLoadOpensNoSecondSheet) {
     load(QStringLiteral("import Tamrivel\nNavigatorHost { width: 800; height: 600\n"
                         "  TimerPage { anchors.fill: parent } }\n"));
     auto* state = screen->find<TimerPageState>("timerPageState");
     ASSERT_TRUE(state);
     state->openSettings();
-    state->openSettings();  // a second tap opens no second sheet
+    state->openSettings();
     screen->settle();
     EXPECT_EQ(Navigator::instance().depth(), 1);
-    auto* sheetState = screen->findObject("timerSettingsSheetState");
-    ASSERT_TRUE(sheetState);
-    EXPECT_EQ(sheetState->property("values").value<QList<int>>(), (QList<int>{30, 5, 15, 4}));
-    QMetaObject::invokeMethod(sheetState, "dragValue", Q_ARG(int, 0), Q_ARG(double, 44.6));
-    EXPECT_TRUE(data.saves.empty());
-    QMetaObject::invokeMethod(sheetState, "commitValue", Q_ARG(int, 3), Q_ARG(double, 9.0));
-    ASSERT_EQ(data.saves.size(), 1u);
-    EXPECT_EQ(data.saves[0], (QMap<QString, QString>{{"work_minutes", "45"},
-                                                     {"short_break_minutes", "5"},
-                                                     {"long_break_minutes", "15"},
-                                                     {"long_break_after", "6"}}));
-    QString after;
-    QMetaObject::invokeMethod(sheetState, "valueText", Q_RETURN_ARG(QString, after), Q_ARG(int, 3));
-    EXPECT_EQ(after, "6 intervals");
-    QMetaObject::invokeMethod(sheetState, "restoreDefaults");
-    ASSERT_EQ(data.saves.size(), 2u);
-    EXPECT_EQ(data.saves[1], (QMap<QString, QString>{{"work_minutes", "25"},
-                                                     {"short_break_minutes", "5"},
-                                                     {"long_break_minutes", "15"},
-                                                     {"long_break_after", "4"}}));
+}
+
+TEST_F(TimerPageTest, ALanguageSwitchChangesTheLiveTexts) {
+    openSheet();
+    EXPECT_EQ(text("gardenLabel"), "My Garden");
+    EXPECT_EQ(text("startButton"), "It's Tamrivel");
+    EXPECT_EQ(text("valueText_long_break_after"), "4 intervals");
+    Texts::instance().setLanguageSetting(QStringLiteral("zh"));
     screen->settle();
-    EXPECT_EQ(state->values(), (QList<int>{25, 5, 15, 4}));
-    EXPECT_EQ(text("workDisplay"), "25:00");
+    EXPECT_EQ(text("gardenLabel"), "万花园");
+    EXPECT_EQ(text("startButton"), "开始采蜜");
+    EXPECT_EQ(text("valueText_work_minutes"), "25 分钟");
+    EXPECT_EQ(text("valueText_long_break_after"), "4 个间隔");
+    EXPECT_EQ(text("sliderLabel_work_minutes"), "专注时长");
+    EXPECT_EQ(text("autoBreakLabel"), "自动开启休息");
 }
 
 TEST_F(TimerPageTest, TheActiveGardenFallsBackToTheDefaultThenTheFirst) {
@@ -134,6 +188,10 @@ TEST_F(TimerPageTest, TheActiveGardenFallsBackToTheDefaultThenTheFirst) {
     emit data.settingsChanged();
     screen->settle();
     EXPECT_EQ(text("gardenLabel"), "Reading");
+    // The active garden deleted: the pill falls back to the default garden at once.
+    data.gardensList.removeFirst();
+    emit data.gardensChanged();
+    EXPECT_TRUE(screen->waitFor([&] { return text("gardenLabel") == "My Garden"; }));
 }
 
 struct CardCase {
@@ -179,22 +237,22 @@ TEST_F(TimerPageTest, TheDailyCardRollsOverOneSecondAfterLocalMidnight) {
     data.dropsByDay[QDate(2026, 3, 10)] = 4;
     data.dropsByDay[QDate(2026, 3, 11)] = 0;
     load(QStringLiteral("import Tamrivel\nTimerPage { width: 800; height: 600 }\n"));
-    EXPECT_EQ(text("dailyGoalCount"), "4 / 3 drops");
+    const auto cardShows = [&](const QString& count) {
+        return screen->waitFor([&] { return item("timerDailyGoalCard")->isVisible() && text("dailyGoalCount") == count; });
+    };
+    EXPECT_TRUE(cardShows("4 / 3 drops"));
     clock.advance(2000);  // 00:00:00
     screen->settle();
     EXPECT_EQ(text("dailyGoalCount"), "4 / 3 drops");
     clock.advance(1000);  // 00:00:01
-    screen->settle();
-    EXPECT_EQ(text("dailyGoalCount"), "0 / 3 drops");
+    EXPECT_TRUE(cardShows("0 / 3 drops"));
     // And again the next night.
     data.dropsByDay[QDate(2026, 3, 11)] = 2;
     data.dropsByDay[QDate(2026, 3, 12)] = 0;
     emit data.gardensChanged();
-    screen->settle();
-    EXPECT_EQ(text("dailyGoalCount"), "2 / 3 drops");
+    EXPECT_TRUE(cardShows("2 / 3 drops"));
     clock.advance(24LL * 3600 * 1000);
-    screen->settle();
-    EXPECT_EQ(text("dailyGoalCount"), "0 / 3 drops");
+    EXPECT_TRUE(cardShows("0 / 3 drops"));
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include "qml/controls_style.h"
 #include "harness/test_env.h"
 #include "services/device/assets.h"
 #include "theme/fonts.h"
+#include "utils/navigator.h"
 
 Q_IMPORT_QML_PLUGIN(TamrivelPlugin)
 
@@ -22,10 +24,21 @@ Screen::Screen(const QString& qml, QSize size)
     static const bool assetsReady = [] {
         setAppAssetDir(buildDir() + QStringLiteral("/data/app_assets"));
         registerAppFonts(appAssetDir());
+        useAppControlsStyle();
         return true;
     }();
     (void)assetsReady;
     m_window->resize(size);
+    // The app's themed root, as the root view has it.
+    QQmlComponent themed(m_engine.get());
+    themed.setData("import Tamrivel\nThemedRoot {}\n", QUrl(QStringLiteral("file:///screen-test/Themed.qml")));
+    m_themedRoot = qobject_cast<QQuickItem*>(themed.create());
+    if (!m_themedRoot) {
+        ADD_FAILURE() << "the themed root did not load: " << themed.errorString().toStdString();
+        return;
+    }
+    m_themedRoot->setParentItem(m_window->contentItem());
+    m_themedRoot->setSize(QSizeF(size));
     QQmlComponent component(m_engine.get());
     component.setData(qml.toUtf8(), QUrl(QStringLiteral("file:///screen-test/Root.qml")));
     QObject* object = component.create();
@@ -35,11 +48,14 @@ Screen::Screen(const QString& qml, QSize size)
         ADD_FAILURE() << "QML did not load: " << component.errorString().toStdString();
         return;
     }
-    m_root->setParentItem(m_window->contentItem());
+    m_root->setParentItem(m_themedRoot);
     if (m_root->width() <= 0) m_root->setWidth(size.width());
     if (m_root->height() <= 0) m_root->setHeight(size.height());
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get())) ADD_FAILURE() << "the test window was not exposed";
+    m_window->requestActivate();
+    (void)QTest::qWaitForWindowActive(m_window.get(), 1000);
+    m_pointer = std::make_unique<Pointer>(m_window.get());
     settle();
 }
 
@@ -48,7 +64,9 @@ std::unique_ptr<Screen> Screen::ofType(const QString& type, QSize size) {
 }
 
 Screen::~Screen() {
+    m_pointer.reset();
     delete m_root.data();
+    delete m_themedRoot.data();
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_engine.reset();
@@ -91,27 +109,64 @@ bool Screen::waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-void Screen::click(QQuickItem* item, std::optional<QPointF> at) {
-    const QPointF local = at ? *at : QPointF(item->width() / 2, item->height() / 2);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+namespace {
+QCoro::Task<void> openPage(QString type, QObject* state, QPointer<QQuickItem>* item) {
+    co_await Navigator::instance().push(type, state, PageTransition::None, item);
+}
+QCoro::Task<void> openSheet(QString type, QObject* state, QPointer<QQuickItem>* item) {
+    co_await Navigator::instance().showSheet(type, state, item);
+}
+}  // namespace
+
+QQuickItem* Screen::pushPage(const QString& type, QObject* state) {
+    QPointer<QQuickItem> item;
+    openPage(type, state, &item);
+    settle();
+    if (!item) ADD_FAILURE() << "the page " << type.toStdString() << " did not open";
+    return item;
+}
+
+QQuickItem* Screen::showSheet(const QString& type, QObject* state) {
+    QPointer<QQuickItem> item;
+    openSheet(type, state, &item);
+    // In once its frame's entrance (250 ms) is over.
+    const auto frameOpaque = [&] {
+        QQuickItem* frame = item;
+        while (frame && frame->objectName() != QLatin1String("sheetFrame")) frame = frame->parentItem();
+        return frame && frame->opacity() >= 1 && frame->y() == 0;
+    };
+    if (!waitFor(frameOpaque))
+        ADD_FAILURE() << "the sheet " << type.toStdString() << " did not open";
+    settle();
+    return item;
+}
+
+bool Screen::click(QQuickItem* item, std::optional<QPointF> at) {
+    const bool done = m_pointer && m_pointer->click(item, at);
+    if (!done) ADD_FAILURE() << "click: " << (m_pointer ? m_pointer->lastError().toStdString() : "no window");
+    settle();
+    return done;
+}
+
+bool Screen::drag(QQuickItem* item, QPointF from, QPointF delta, int steps, bool releaseAtEnd) {
+    const bool done = m_pointer && m_pointer->drag(item, delta, from, steps, releaseAtEnd);
+    if (!done) ADD_FAILURE() << "drag: " << (m_pointer ? m_pointer->lastError().toStdString() : "no window");
+    settle();
+    return done;
+}
+
+bool Screen::release(QQuickItem* item, QPointF at) {
+    const bool done = m_pointer && m_pointer->release(item->mapToScene(at));
+    if (!done) ADD_FAILURE() << "release: " << (m_pointer ? m_pointer->lastError().toStdString() : "no window");
+    settle();
+    return done;
+}
+
+void Screen::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(m_window.get(), key, modifiers);
     settle();
 }
 
-void Screen::drag(QQuickItem* item, QPointF from, QPointF delta, int steps, bool releaseAtEnd) {
-    QWindow* w = m_window.get();
-    const QPointF start = item->mapToScene(from);
-    QTest::mousePress(w, Qt::LeftButton, {}, start.toPoint());
-    for (int i = 1; i <= steps; ++i) {
-        const QPointF p = start + delta * (double(i) / steps);
-        QTest::mouseMove(w, p.toPoint(), 5);
-    }
-    if (releaseAtEnd) QTest::mouseRelease(w, Qt::LeftButton, {}, (start + delta).toPoint(), 5);
-    settle();
-}
-
-void Screen::release(QQuickItem* item, QPointF at) {
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
-    settle();
-}
+QQuickItem* Screen::focused() const { return m_window->activeFocusItem(); }
 
 }  // namespace tamrivel::test

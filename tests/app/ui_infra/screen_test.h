@@ -1,12 +1,15 @@
 #pragma once
 
-// Screen tests: load a QML view of the `Tamrivel` module offscreen, with its state
-// class, and look into its object tree by objectName. Any QML warning fails the test
-// (the harness's guard).
+// Screen tests: load a QML view of the `Tamrivel` module offscreen (or in a real
+// window under Xvfb), with its state class, inside the app's themed root (the
+// controls' style and colours as the app has them), and look into its object tree by
+// objectName. Any QML warning fails the test (the harness's guard). Input goes in as
+// a person gives it: pointer clicks and drags at the visible control (the harness's
+// Pointer, through the X server under Xvfb) and keys to the focused item.
 //
 //   tamrivel::test::Screen screen("import Tamrivel\nSlideToConfirm { width: 240 }");
 //   auto* knob = screen.find<QQuickItem>("slideKnob");
-//   screen.drag(knob, {200, 0});
+//   ASSERT_TRUE(screen.drag(knob, {0, 0}, {200, 0}));
 
 #include <QPointF>
 #include <QPointer>
@@ -19,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "harness/pointer.h"
 
 namespace tamrivel::test {
 
@@ -50,17 +55,31 @@ public:
     // Spins the loop until `condition` holds or `timeoutMs` passed; returns it.
     bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
 
-    // Pointer input in the window, at a point of `item` (its centre by default).
-    void click(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
+    // Opens a page or a sheet of the module with its state (see Navigator) on the
+    // navigator of this screen, whose QML must hold a NavigatorHost; no transition for
+    // a page. The view's item once it is in, or null.
+    QQuickItem* pushPage(const QString& type, QObject* state);
+    QQuickItem* showSheet(const QString& type, QObject* state);
+
+    // A pointer click at a point of `item` (the centre of its visible part by
+    // default). Fails the test when the item cannot be seen or the click is lost.
+    bool click(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
     // Press at `from` (item coordinates), move by `delta` in `steps`, then release
     // (or leave pressed when `release` is false).
-    void drag(QQuickItem* item, QPointF from, QPointF delta, int steps = 10, bool release = true);
-    void release(QQuickItem* item, QPointF at);
+    bool drag(QQuickItem* item, QPointF from, QPointF delta, int steps = 10, bool release = true);
+    bool release(QQuickItem* item, QPointF at);
+    Pointer& pointer() { return *m_pointer; }
+    // A key press and release to the item that has the focus.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The item with the keyboard focus; null when none.
+    QQuickItem* focused() const;
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_themedRoot;
     QPointer<QQuickItem> m_root;
+    std::unique_ptr<Pointer> m_pointer;
 };
 
 }  // namespace tamrivel::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui_infra/screen_test.h"
+#include "models/garden_icons.h"
 #include "theme/theme.h"
 
 using namespace tamrivel;
@@ -12,7 +13,7 @@ namespace {
 TEST(GlassIconButton, ATapAnywhereInItsSquarePressesItOnce) {
     test::Screen screen(QStringLiteral(
         "import QtQuick\nimport Tamrivel\nItem { property int presses: 0\n"
-        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; icon: 'volume_off'; onPressed: parent.presses += 1 } }"));
+        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; iconName: 'volume_off'; onClicked: parent.presses += 1 } }"));
     auto* button = screen.find<QQuickItem>("button");
     ASSERT_TRUE(button);
     EXPECT_EQ(button->width(), 46);
@@ -30,11 +31,14 @@ TEST(GlassIconButton, ATapAnywhereInItsSquarePressesItOnce) {
 TEST(GlassBackdrop, ABackdropOnTheSoftwareRendererStaysClearWithoutWarnings) {
     test::Screen screen(QStringLiteral(
         "import QtQuick\nimport Tamrivel\nItem { Rectangle { id: bg; anchors.fill: parent; color: 'teal' }\n"
-        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; icon: 'close'; backdrop: bg }\n"
+        "  GlassIconButton { objectName: 'button'; x: 10; y: 10; iconName: 'close'; backdrop: bg }\n"
         "  SlideToConfirm { objectName: 'slide'; y: 80; width: 240; label: 'x'; backdrop: bg } }"));
     ASSERT_TRUE(screen.find<QQuickItem>("button"));
     ASSERT_TRUE(screen.find<QQuickItem>("slide"));
     screen.settle(50);
+    const auto backdrops = screen.root()->findChildren<QQuickItem*>("glassBackdrop");
+    EXPECT_EQ(backdrops.size(), 2);
+    for (auto* glass : backdrops) EXPECT_FALSE(glass->property("blurring").toBool());
 }
 
 TEST(AppIcon, EveryIconTheScreensNameExists) {
@@ -52,6 +56,19 @@ TEST(AppIcon, EveryIconTheScreensNameExists) {
         EXPECT_TRUE(icon->property("valid").toBool()) << n;
     }
     EXPECT_FALSE(screen.find<QQuickItem>("missing")->property("valid").toBool());
+}
+
+TEST(AppIcon, EveryGardenIconExists) {
+    QStringList keys = GardenIcons::iconKeys();
+    keys << QString::fromLatin1(GardenIcons::kDefaultKey);
+    QString qml = "import QtQuick\nimport Tamrivel\nRow {\n";
+    for (const QString& key : keys) qml += QString("AppIcon { objectName: '%1'; name: '%1' }\n").arg(key);
+    test::Screen screen(qml + "}");
+    for (const QString& key : keys) {
+        auto* icon = screen.find<QQuickItem>(key);
+        ASSERT_TRUE(icon) << key.toStdString();
+        EXPECT_TRUE(icon->property("valid").toBool()) << key.toStdString();
+    }
 }
 
 TEST(MibbetAvatar, SwitchesLookWithThePaletteAndKeepsItsSize) {

@@ -46,6 +46,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlideSettle,
                                            SettleCase{"exactlyTheMinimumTrack", 59, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Gesture sequences on the knob's logic. Every release short of the end puts the drag
+// back in its start state, so what follows behaves as on a fresh control.
+struct Step {
+    enum Kind { Start, Move, End, Cancel } kind;
+    qreal dx = 0;
+};
+
+struct KnobCase {
+    const char* name;
+    std::vector<Step> steps;
+    bool confirms;
+};
+
+class KnobLogic : public ::testing::TestWithParam<KnobCase> {};
+
+TEST_P(KnobLogic, ConfirmsOnlyAtTheEndAndStartsAfreshAfterEveryOtherRelease) {
+    const KnobCase& c = GetParam();
+    SlideToConfirmState s;
+    s.setTrackWidth(240);  // end 188
+    QSignalSpy confirmed(&s, &SlideToConfirmState::confirmed);
+    for (const Step& step : c.steps) {
+        switch (step.kind) {
+        case Step::Start: s.dragStart(); break;
+        case Step::Move: s.dragUpdate(step.dx); break;
+        case Step::End: s.dragEnd(); break;
+        case Step::Cancel: s.dragCancel(); break;
+        }
+        if ((step.kind == Step::End || step.kind == Step::Cancel) && !s.isConfirmed()) {
+            // Back at the start: not dragging, the knob at the inset.
+            EXPECT_FALSE(s.dragging());
+            EXPECT_EQ(s.dragX(), 6);
+            EXPECT_EQ(s.knobX(), 6);
+        }
+    }
+    EXPECT_EQ(s.isConfirmed(), c.confirms);
+    EXPECT_EQ(confirmed.count(), c.confirms ? 1 : 0);
+    EXPECT_EQ(s.knobX(), c.confirms ? 188 : 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, KnobLogic,
+    ::testing::Values(
+        KnobCase{"confirm", {{Step::Start}, {Step::Move, 100}, {Step::Move, 82}, {Step::End}}, true},
+        KnobCase{"shortReleaseThenConfirm",
+                 {{Step::Start}, {Step::Move, 120}, {Step::End}, {Step::Start}, {Step::Move, 182}, {Step::End}}, true},
+        KnobCase{"twoShortReleasesThenConfirm",
+                 {{Step::Start}, {Step::Move, 150}, {Step::End}, {Step::Start}, {Step::Move, 40}, {Step::Cancel},
+                  {Step::Start}, {Step::Move, 90}, {Step::Move, 92}, {Step::End}},
+                 true},
+        KnobCase{"shortReleaseThenShortAgain",
+                 {{Step::Start}, {Step::Move, 120}, {Step::End}, {Step::Start}, {Step::Move, 120}, {Step::End}}, false},
+        KnobCase{"releasePastTheEnd", {{Step::Start}, {Step::Move, 400}, {Step::End}}, true},
+        KnobCase{"pastTheEndAndBack", {{Step::Start}, {Step::Move, 400}, {Step::Move, -30}, {Step::End}}, false},
+        KnobCase{"tap", {{Step::Start}, {Step::End}}, false},
+        KnobCase{"tapThenConfirm", {{Step::Start}, {Step::End}, {Step::Start}, {Step::Move, 182}, {Step::End}}, true},
+        KnobCase{"cancelHeldAtTheEnd", {{Step::Start}, {Step::Move, 182}, {Step::Cancel}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SlideToConfirmState, TravelAndTheConfirmedState) {
     SlideToConfirmState s;
     s.setTrackWidth(240);
@@ -123,6 +181,24 @@ TEST_F(SlideScreen, AShortDragGlidesBackAndADragFromTheRightEndStartsAtTheInset)
     // A tap does nothing.
     screen->click(track, QPointF(200, 28));
     EXPECT_EQ(confirms(), 0);
+}
+
+TEST_F(SlideScreen, ADragAfterAShortReleaseConfirmsAlsoInFewLargeMoves) {
+    screen->drag(knob, {23, 23}, {120, 0}, 12);
+    EXPECT_EQ(confirms(), 0);
+    EXPECT_TRUE(screen->waitFor([&] { return knob->x() == 7; }));
+    // The same full slide in two moves, as a quick hand gives it.
+    screen->drag(knob, {23, 23}, {220, 0}, 2);
+    EXPECT_EQ(confirms(), 1);
+    EXPECT_TRUE(slide->property("isConfirmed").toBool());
+}
+
+TEST_F(SlideScreen, EnterOnTheFocusedControlConfirms) {
+    slide->forceActiveFocus(Qt::TabFocusReason);
+    screen->key(Qt::Key_Return);
+    EXPECT_EQ(confirms(), 1);
+    screen->key(Qt::Key_Return);
+    EXPECT_EQ(confirms(), 1);
 }
 
 }  // namespace

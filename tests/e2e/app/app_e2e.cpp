@@ -279,7 +279,7 @@ TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
     ASSERT_TRUE(app.waitForState(
         [&](const QJsonObject& st) {
             return st.value("topPage").toString() != "focusSessionPage" ||
-                   app.command(cmd("find", {{"name", "focusSessionState"}, {"property", "completed"}}))
+                   app.command(cmd("find", {{"name", "focusSession"}, {"property", "completed"}}))
                        .value("value")
                        .toBool();
         },

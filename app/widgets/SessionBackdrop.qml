@@ -2,14 +2,21 @@ import QtQuick
 import QtQuick.Shapes
 import Tamrivel
 
-// The full-window backdrop of the focus screen (warm brown) and the break (dark green):
-// a base colour with three soft radial glows. Drawn once; nothing in it moves. GPU
+// The full-window backdrop of the focus screen (warm brown) and, with `breakLook`, of
+// the break (dark green): a base colour with three soft radial glows, the same in
+// both palettes. Drawn once; nothing in it moves. GPU
 // renderers draw it as one pre-blended mesh (see GlowField), cheap to repaint every
 // second; the software renderer, which draws no custom geometry, uses gradient shapes.
 Item {
     id: backdrop
-    property var glows: []   // three {x, y, r, color}: centre and radius as fractions of the window
-    property color color: "#2A1D12"
+    property bool breakLook: false
+    // Three {x, y, r, color}: centre and radius as fractions of the window.
+    property var glows: breakLook
+        ? [{ x: 0.2, y: 0.2, r: 0.55, color: "#4D3FBF7F" }, { x: 0.85, y: 0.4, r: 0.45, color: "#4026A69A" },
+           { x: 0.45, y: 0.95, r: 0.6, color: "#3366BB6A" }]
+        : [{ x: 0.2, y: 0.15, r: 0.55, color: "#55D9A441" }, { x: 0.85, y: 0.35, r: 0.45, color: "#40E07A2E" },
+           { x: 0.5, y: 0.95, r: 0.6, color: "#38F2C94C" }]
+    property color color: breakLook ? "#10261C" : "#2A1D12"
     readonly property bool meshed: loader.item instanceof GlowField
 
     Loader {

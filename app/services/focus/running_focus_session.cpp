@@ -1,8 +1,9 @@
-#include "services/focus/focus_session.h"
+#include "services/focus/running_focus_session.h"
 
 
 #include <climits>
 #include <exception>
+#include <utility>
 
 #include "l10n/texts.h"
 #include "services/focus/first_harvest_prompt.h"
@@ -86,7 +87,7 @@ qint64 wholeSecondsBetween(const QDateTime& from, const QDateTime& to) {
     return (to.toMSecsSinceEpoch() - from.toMSecsSinceEpoch()) / 1000;
 }
 
-FocusSession::FocusSession(FocusSessionParams params, FocusEnvironment& environment, QObject* parent)
+RunningFocusSession::RunningFocusSession(FocusSessionParams params, FocusEnvironment& environment, QObject* parent)
     : QObject(parent),
       m_params(std::move(params)),
       m_env(environment),
@@ -94,16 +95,36 @@ FocusSession::FocusSession(FocusSessionParams params, FocusEnvironment& environm
       m_pausedSeconds(m_params.pausedSeconds),
       m_pausedAt(m_params.pausedAt) {
     m_remainingSeconds = computeRemainingSeconds();
+    m_shown = shown();
 }
 
-FocusSession::~FocusSession() {
+RunningFocusSession::Shown RunningFocusSession::shown() const {
+    return {running(), completed(), awaitingBreak(), pauseCountdownVisible(), soundsOff(), mascotWorking(),
+            exited(), display(), pauseRemainingDisplay()};
+}
+
+void RunningFocusSession::publish() {
+    const Shown now = shown();
+    const Shown before = std::exchange(m_shown, now);
+    if (now.running != before.running) emit runningChanged();
+    if (now.completed != before.completed) emit completedChanged();
+    if (now.awaitingBreak != before.awaitingBreak) emit awaitingBreakChanged();
+    if (now.pauseCountdownVisible != before.pauseCountdownVisible) emit pauseCountdownVisibleChanged();
+    if (now.soundsOff != before.soundsOff) emit soundsOffChanged();
+    if (now.mascotWorking != before.mascotWorking) emit mascotWorkingChanged();
+    if (now.exited != before.exited) emit exitedChanged();
+    if (now.display != before.display) emit displayChanged();
+    if (now.pauseRemainingDisplay != before.pauseRemainingDisplay) emit pauseRemainingDisplayChanged();
+}
+
+RunningFocusSession::~RunningFocusSession() {
     m_ticker.cancel();
     m_pauseCountdown.cancel();
     stopNoise();
     releaseWakeLock();
 }
 
-int FocusSession::computeRemainingSeconds() const {
+int RunningFocusSession::computeRemainingSeconds() const {
     const qint64 work = static_cast<qint64>(m_params.workMinutes) * 60;
     if (!m_startedAt) return static_cast<int>(qBound<qint64>(0, work, qint64(INT_MAX)));
     const QDateTime t = now();
@@ -113,7 +134,7 @@ int FocusSession::computeRemainingSeconds() const {
     return left < 1 ? 0 : static_cast<int>(qMin<qint64>(left, INT_MAX));
 }
 
-void FocusSession::open() {
+void RunningFocusSession::open() {
     if (m_opened) return;
     m_opened = true;
     detached(loadSoundSettings(), QStringLiteral("Loading the sound settings"));
@@ -125,11 +146,11 @@ void FocusSession::open() {
     }
 }
 
-void FocusSession::firstFrameShown() {
+void RunningFocusSession::firstFrameShown() {
     if (m_pausedAt && !m_exited && !m_completed && !m_running) startPauseCountdown();
 }
 
-void FocusSession::startTimer() {
+void RunningFocusSession::startTimer() {
     if (m_running) return;
     if (!m_startedAt) m_startedAt = now();
     if (!m_startLogged && isNewSession()) {
@@ -143,18 +164,18 @@ void FocusSession::startTimer() {
     m_running = true;
     m_pausedAt.reset();
     m_flapPhase = 0;
-    emit changed();
+    publish();
     acquireWakeLock();
     saveActiveSession();
     startNoiseIfRunning();
     m_ticker = Clock::instance().periodic(1000, [this] { tick(); });
 }
 
-void FocusSession::tick() {
+void RunningFocusSession::tick() {
     if (m_remainingSeconds >= 2) {
         --m_remainingSeconds;
         m_flapPhase = 1 - m_flapPhase;
-        emit changed();
+        publish();
         return;
     }
     m_ticker.cancel();
@@ -165,12 +186,12 @@ void FocusSession::tick() {
     }
     m_remainingSeconds = 0;
     m_running = false;
-    emit changed();
+    publish();
     detachedWrite(onWorkComplete(), QStringLiteral("Recording the focus session"));
 }
 
-QCoro::Task<void> FocusSession::onWorkComplete() {
-    QPointer<FocusSession> self(this);
+QCoro::Task<void> RunningFocusSession::onWorkComplete() {
+    QPointer<RunningFocusSession> self(this);
     FocusEnvironment& env = m_env;
     const FocusSessionParams p = m_params;
     const QDateTime startedAt = m_startedAt.value_or(now());
@@ -178,7 +199,7 @@ QCoro::Task<void> FocusSession::onWorkComplete() {
 
     m_completed = true;
     releaseWakeLock();
-    emit changed();
+    publish();
 
     const qint64 count = co_await env.raiseFocusCount(startedAt);
     co_await env.recordSession(now(), p.workMinutes, p.flowerId, p.gardenId, startedAt);
@@ -198,42 +219,42 @@ QCoro::Task<void> FocusSession::onWorkComplete() {
         self->enterBreak();
     } else {
         self->m_awaitingBreak = true;
-        emit self->changed();
+        self->publish();
         detached(FirstHarvestPrompt::instance().maybeShow(QPointer<QObject>(self.data())),
                  QStringLiteral("The first-harvest prompt"));
     }
 }
 
-void FocusSession::pauseOrResume() {
+void RunningFocusSession::pauseOrResume() {
     if (m_running)
         pause();
     else
         resume();
 }
 
-void FocusSession::pause() {
+void RunningFocusSession::pause() {
     if (!m_running || m_exited || m_completed) return;
     m_ticker.cancel();
     stopNoise();
     releaseWakeLock();
     m_running = false;
     m_pausedAt = now();
-    emit changed();
+    publish();
     saveActiveSession();
     m_notificationScheduled = false;
     startPauseCountdown();
 }
 
-int FocusSession::pauseRemaining() const {
+int RunningFocusSession::pauseRemaining() const {
     if (!m_pausedAt) return kPauseAllowanceSeconds;
     const qint64 left = kPauseAllowanceSeconds - wholeSecondsBetween(*m_pausedAt, now());
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void FocusSession::startPauseCountdown() {
+void RunningFocusSession::startPauseCountdown() {
     m_pauseCountdown.cancel();
     m_pauseRemainingSeconds = pauseRemaining();
-    emit changed();
+    publish();
     if (m_pauseRemainingSeconds > 0) {
         m_pauseCountdown = Clock::instance().periodic(1000, [this] { pauseTick(); });
     } else {
@@ -241,26 +262,26 @@ void FocusSession::startPauseCountdown() {
     }
 }
 
-void FocusSession::pauseTick() {
+void RunningFocusSession::pauseTick() {
     const int left = pauseRemaining();
     if (left > 0) {
         m_pauseRemainingSeconds = left;
-        emit changed();
+        publish();
         return;
     }
     m_pauseCountdown.cancel();
     m_pauseRemainingSeconds = 0;
-    emit changed();
+    publish();
     detachedWrite(abandonByPauseTimeout(), QStringLiteral("Abandoning the paused session"));
 }
 
-void FocusSession::resume() {
+void RunningFocusSession::resume() {
     if (m_running || m_completed || m_exited) return;
     m_pauseCountdown.cancel();
     m_pauseRemainingSeconds = 0;
     if (m_pausedAt) m_pausedSeconds += static_cast<int>(wholeSecondsBetween(*m_pausedAt, now()));
     m_pausedAt.reset();
-    emit changed();
+    publish();
     startTimer();
     if (!m_notificationScheduled) {
         m_notificationScheduled = true;
@@ -268,9 +289,9 @@ void FocusSession::resume() {
     }
 }
 
-QCoro::Task<void> FocusSession::abandonByPauseTimeout() {
+QCoro::Task<void> RunningFocusSession::abandonByPauseTimeout() {
     if (m_exited || m_completed) co_return;
-    QPointer<FocusSession> self(this);
+    QPointer<RunningFocusSession> self(this);
     FocusEnvironment& env = m_env;
     const FocusSessionParams p = m_params;
     const QDateTime startedAt = m_startedAt.value_or(now());
@@ -281,7 +302,7 @@ QCoro::Task<void> FocusSession::abandonByPauseTimeout() {
     m_pauseCountdown.cancel();
     stopNoise();
     releaseWakeLock();
-    emit changed();
+    publish();
 
     const QString notice = pickText("Paused for over 2 minutes — this session was abandoned.",
                                     "暂停超过 2 分钟，本次采蜜已放弃。");
@@ -301,13 +322,13 @@ QCoro::Task<void> FocusSession::abandonByPauseTimeout() {
     if (self) emit self->closeRequested(notice);
 }
 
-void FocusSession::exitSession() {
+void RunningFocusSession::exitSession() {
     if (m_exited) return;
     detachedWrite(leave(), QStringLiteral("Leaving the focus session"));
 }
 
-QCoro::Task<void> FocusSession::leave() {
-    QPointer<FocusSession> self(this);
+QCoro::Task<void> RunningFocusSession::leave() {
+    QPointer<RunningFocusSession> self(this);
     FocusEnvironment& env = m_env;
     const FocusSessionParams p = m_params;
     const QDateTime startedAt = m_startedAt.value_or(now());
@@ -318,7 +339,7 @@ QCoro::Task<void> FocusSession::leave() {
     m_ticker.cancel();
     m_pauseCountdown.cancel();
     releaseWakeLock();
-    emit changed();
+    publish();
 
     if (!wasCompleted) {
         try {
@@ -337,12 +358,12 @@ QCoro::Task<void> FocusSession::leave() {
     if (self) emit self->closeRequested(QString());
 }
 
-void FocusSession::startBreak() {
+void RunningFocusSession::startBreak() {
     if (!m_awaitingBreak || m_exited) return;
     enterBreak();
 }
 
-void FocusSession::enterBreak() {
+void RunningFocusSession::enterBreak() {
     if (m_enteredBreak) return;
     m_enteredBreak = true;
     m_awaitingBreak = false;
@@ -350,7 +371,7 @@ void FocusSession::enterBreak() {
                         m_nextBreakIsLong ? m_params.longBreakMinutes : m_params.shortBreakMinutes);
 }
 
-void FocusSession::saveActiveSession() {
+void RunningFocusSession::saveActiveSession() {
     if (!m_startedAt) return;
     ActiveFocusSession s;
     s.startedAt = *m_startedAt;
@@ -362,7 +383,7 @@ void FocusSession::saveActiveSession() {
     detachedWrite(m_env.saveActiveSession(s), QStringLiteral("Saving the running session"));
 }
 
-void FocusSession::scheduleNotification() {
+void RunningFocusSession::scheduleNotification() {
     // Notifications are never permitted on this platform; scheduling does nothing.
     try {
         m_env.logEvent(QStringLiteral("notification_permission"),
@@ -372,26 +393,26 @@ void FocusSession::scheduleNotification() {
     }
 }
 
-void FocusSession::acquireWakeLock() {
+void RunningFocusSession::acquireWakeLock() {
     if (!m_running || !m_appActive) return;
     deviceCall("taking the wake lock", [&] { m_env.acquireWakeLock(this); });
 }
 
-void FocusSession::releaseWakeLock() {
+void RunningFocusSession::releaseWakeLock() {
     deviceCall("releasing the wake lock", [&] { m_env.releaseWakeLock(this); });
 }
 
-void FocusSession::startNoiseIfRunning() {
+void RunningFocusSession::startNoiseIfRunning() {
     if (!m_sound.whiteNoiseEnabled || !m_running) return;
     const QString name = m_sound.whiteNoise;
     deviceCall("the white noise", [&] { m_env.startNoise(name); });
 }
 
-void FocusSession::stopNoise() {
+void RunningFocusSession::stopNoise() {
     deviceCall("stopping the white noise", [&] { m_env.stopNoise(); });
 }
 
-void FocusSession::setAppActive(bool active) {
+void RunningFocusSession::setAppActive(bool active) {
     if (m_appActive == active) return;
     m_appActive = active;
     if (!active)
@@ -400,20 +421,19 @@ void FocusSession::setAppActive(bool active) {
         acquireWakeLock();
 }
 
-QCoro::Task<void> FocusSession::loadSoundSettings() {
-    QPointer<FocusSession> self(this);
+QCoro::Task<void> RunningFocusSession::loadSoundSettings() {
+    QPointer<RunningFocusSession> self(this);
     const SoundChoice choice = co_await m_env.loadSoundChoice();
     if (!self) co_return;
     m_sound = choice;
-    emit changed();
+    publish();
     emit soundChoiceChanged();
     startNoiseIfRunning();
 }
 
-void FocusSession::applySoundChoice(bool alertEnabled, const QString& alertSound,
-                                    bool whiteNoiseEnabled, const QString& whiteNoise) {
-    m_sound = SoundChoice{alertEnabled, alertSound, whiteNoiseEnabled, whiteNoise};
-    emit changed();
+void RunningFocusSession::applySoundChoice(const SoundChoice& choice) {
+    m_sound = choice;
+    publish();
     emit soundChoiceChanged();
     detachedWrite(m_env.saveSoundChoice(m_sound), QStringLiteral("Saving the sound settings"));
     if (m_sound.whiteNoiseEnabled && m_running)

@@ -1,4 +1,4 @@
-#include "pages/timer/glow_field.h"
+#include "glow_field.h"
 
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>

@@ -1,12 +1,13 @@
 #pragma once
 
-// One focus session: the work countdown, the two-minute pause allowance, recording
+// The running focus session: the work countdown, the two-minute pause allowance, recording
 // the session when the countdown ends or an interrupted one when the user leaves or
 // a pause runs out, and the choice of break. The countdown counts ticks of a
 // one-second timer (a late or missed tick is not made up); start, pauses, the
 // allowance and the recorded times are read from the clock.
 //
-// The session's screen owns it; destroying it is the screen's disposal. Work that
+// (The stored row of a finished session is the model FocusSession.) The session's
+// screen owns it; destroying it is the screen's disposal. Work that
 // must finish after the screen went (recording, clearing the saved session) keeps
 // going; what changes the screen happens only while the session still exists.
 
@@ -55,24 +56,24 @@ QString formatPauseRemaining(int seconds);
 // Whole seconds from `from` to `to`, truncated.
 qint64 wholeSecondsBetween(const QDateTime& from, const QDateTime& to);
 
-class FocusSession : public QObject {
+class RunningFocusSession : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(bool completed READ completed NOTIFY changed)
-    Q_PROPERTY(bool awaitingBreak READ awaitingBreak NOTIFY changed)
-    Q_PROPERTY(bool pauseCountdownVisible READ pauseCountdownVisible NOTIFY changed)
-    Q_PROPERTY(bool soundsOff READ soundsOff NOTIFY changed)
-    Q_PROPERTY(bool mascotWorking READ mascotWorking NOTIFY changed)
-    Q_PROPERTY(QString display READ display NOTIFY changed)
-    Q_PROPERTY(QString pauseRemainingDisplay READ pauseRemainingDisplay NOTIFY changed)
-    Q_PROPERTY(bool exited READ exited NOTIFY changed)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    Q_PROPERTY(bool completed READ completed NOTIFY completedChanged)
+    Q_PROPERTY(bool awaitingBreak READ awaitingBreak NOTIFY awaitingBreakChanged)
+    Q_PROPERTY(bool pauseCountdownVisible READ pauseCountdownVisible NOTIFY pauseCountdownVisibleChanged)
+    Q_PROPERTY(bool soundsOff READ soundsOff NOTIFY soundsOffChanged)
+    Q_PROPERTY(bool mascotWorking READ mascotWorking NOTIFY mascotWorkingChanged)
+    Q_PROPERTY(QString display READ display NOTIFY displayChanged)
+    Q_PROPERTY(QString pauseRemainingDisplay READ pauseRemainingDisplay NOTIFY pauseRemainingDisplayChanged)
+    Q_PROPERTY(bool exited READ exited NOTIFY exitedChanged)
 
 public:
     static constexpr int kPauseAllowanceSeconds = 120;
 
-    FocusSession(FocusSessionParams params, FocusEnvironment& environment,
+    RunningFocusSession(FocusSessionParams params, FocusEnvironment& environment,
                  QObject* parent = nullptr);
-    ~FocusSession() override;
+    ~RunningFocusSession() override;
 
     // Opening: starts the countdown (or stays paused for a reopened paused session)
     // and loads the sound choice.
@@ -87,8 +88,7 @@ public:
     Q_INVOKABLE void startBreak();
     Q_INVOKABLE void exitSession();
     // The sound sheet's report: applied, saved (not awaited) and played.
-    Q_INVOKABLE void applySoundChoice(bool alertEnabled, const QString& alertSound,
-                                      bool whiteNoiseEnabled, const QString& whiteNoise);
+    void applySoundChoice(const SoundChoice& choice);
     // The app entering (true) or leaving (false) the foreground.
     void setAppActive(bool active);
 
@@ -110,7 +110,15 @@ public:
     bool nextBreakIsLong() const { return m_nextBreakIsLong; }
 
 signals:
-    void changed();
+    void runningChanged();
+    void completedChanged();
+    void awaitingBreakChanged();
+    void pauseCountdownVisibleChanged();
+    void soundsOffChanged();
+    void mascotWorkingChanged();
+    void displayChanged();
+    void pauseRemainingDisplayChanged();
+    void exitedChanged();
     // The screen closes itself; a non-empty notice is shown on the screen below.
     void closeRequested(const QString& notice);
     // The screen replaces itself with the break.
@@ -119,6 +127,14 @@ signals:
     void soundChoiceChanged();
 
 private:
+    // What the screen shows, to tell which of it changed.
+    struct Shown {
+        bool running, completed, awaitingBreak, pauseCountdownVisible, soundsOff, mascotWorking, exited;
+        QString display, pauseRemainingDisplay;
+    };
+    Shown shown() const;
+    // Emits the change signal of everything shown that differs from the last time.
+    void publish();
     bool isNewSession() const { return !m_params.startedAt.has_value(); }
     int computeRemainingSeconds() const;
     int pauseRemaining() const;
@@ -160,6 +176,7 @@ private:
     int m_flapPhase = 0;  // the mascot's frame: 0 working, 1 resting; flips each tick
     SoundChoice m_sound;
     bool m_opened = false;
+    Shown m_shown;
 };
 
 }  // namespace tamrivel::focus

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "fake_focus_environment.h"
-#include "services/focus/focus_session.h"
+#include "services/focus/running_focus_session.h"
 #include "platform/clock/manual_clock.h"
 
 using namespace tamrivel;
@@ -27,10 +27,10 @@ protected:
         Clock::setInstance(nullptr);
     }
 
-    FocusSession& open(FocusSessionParams p) {
-        session = std::make_unique<FocusSession>(std::move(p), env);
-        closes = std::make_unique<QSignalSpy>(session.get(), &FocusSession::closeRequested);
-        breaks = std::make_unique<QSignalSpy>(session.get(), &FocusSession::breakRequested);
+    RunningFocusSession& open(FocusSessionParams p) {
+        session = std::make_unique<RunningFocusSession>(std::move(p), env);
+        closes = std::make_unique<QSignalSpy>(session.get(), &RunningFocusSession::closeRequested);
+        breaks = std::make_unique<QSignalSpy>(session.get(), &RunningFocusSession::breakRequested);
         session->open();
         session->firstFrameShown();
         return *session;
@@ -46,7 +46,7 @@ protected:
 
     ManualClock clock{kStart};
     FakeFocusEnvironment env;
-    std::unique_ptr<FocusSession> session;
+    std::unique_ptr<RunningFocusSession> session;
     std::unique_ptr<QSignalSpy> closes;
     std::unique_ptr<QSignalSpy> breaks;
 };
@@ -271,17 +271,17 @@ TEST_F(FocusSessionTest, SoundsFollowTheChoiceAndTheCountdown) {
     env.storedSound = SoundChoice{true, "Chime", false, "Rain"};
     auto& s = open(params(1));
     EXPECT_FALSE(env.deviceCalls.contains("noise:Rain"));
-    s.applySoundChoice(true, "Chime", true, "Ocean");
+    s.applySoundChoice({true, "Chime", true, "Ocean"});
     EXPECT_TRUE(env.deviceCalls.endsWith("noise:Ocean"));
     ASSERT_EQ(env.soundSaves.size(), 1u);
     EXPECT_EQ(env.soundSaves[0], (SoundChoice{true, "Chime", true, "Ocean"}));
     s.pause();
     env.deviceCalls.clear();
-    s.applySoundChoice(true, "Chime", true, "Wind");
+    s.applySoundChoice({true, "Chime", true, "Wind"});
     EXPECT_FALSE(env.deviceCalls.contains("noise:Wind"));  // paused: nothing plays
     s.resume();
     EXPECT_TRUE(env.deviceCalls.contains("noise:Wind"));
-    s.applySoundChoice(true, "Chime", false, "Wind");
+    s.applySoundChoice({true, "Chime", false, "Wind"});
     EXPECT_TRUE(env.deviceCalls.endsWith("stopNoise"));
     env.deviceCalls.clear();
     seconds(60);

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tamrivel
+
+// A labelled single-line input: filled and outlined, corners of 12, the outline 1
+// wide and 1.6 while focused, in the error colour while `errorText` is set (shown
+// under the field). The label sits in the field while it is empty and unfocused,
+// and above the text otherwise.
+T.TextField {
+    id: control
+    property string label
+    property string errorText
+    readonly property bool hasError: errorText.length > 0
+    readonly property bool labelRaised: activeFocus || text.length > 0 || preeditText.length > 0
+
+    implicitWidth: 280
+    implicitHeight: 56 + (hasError ? errorLine.implicitHeight + 4 : 0)
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: label.length > 0 ? 24 : 16
+    bottomPadding: (hasError ? errorLine.implicitHeight + 4 : 0) + (label.length > 0 ? 8 : 16)
+    verticalAlignment: TextInput.AlignVCenter
+
+    color: Theme.colors.onSurface
+    selectionColor: Theme.colors.primary
+    selectedTextColor: Theme.colors.onPrimary
+    placeholderTextColor: Theme.colors.onSurfaceVariant
+    font.family: Theme.typography.bodyLarge.family
+    font.pixelSize: Theme.typography.bodyLarge.size
+    selectByMouse: true
+    opacity: enabled ? 1 : 0.38
+
+    background: Item {
+        implicitWidth: 280
+        implicitHeight: 56
+        Rectangle {
+            objectName: "textFieldBox"
+            width: parent.width
+            height: 56
+            radius: 12
+            color: Theme.colors.surfaceContainerHighest
+            border.width: control.activeFocus ? 1.6 : 1
+            border.color: control.hasError ? Theme.colors.error
+                          : control.activeFocus ? Theme.colors.primary : Theme.colors.outline
+            AppText {
+                objectName: "textFieldLabel"
+                visible: control.label.length > 0
+                x: 16
+                y: control.labelRaised ? 6 : (parent.height - height) / 2
+                text: control.label
+                textStyle: control.labelRaised ? Theme.typography.bodySmall : Theme.typography.bodyLarge
+                color: control.hasError ? Theme.colors.error
+                       : control.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+            }
+        }
+        AppText {
+            id: errorLine
+            objectName: "textFieldError"
+            visible: control.hasError
+            x: 16
+            y: 56 + 4
+            width: parent.width - 32
+            text: control.errorText
+            textStyle: Theme.typography.bodySmall
+            color: Theme.colors.error
+            wrapMode: Text.Wrap
+        }
+    }
+}

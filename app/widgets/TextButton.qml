@@ -1,0 +1,22 @@
+import QtQuick
+import Tamrivel
+
+// A flat button: its label in the primary colour (the error colour when
+// `destructive`), as dialogs and notices have them.
+AppButton {
+    id: control
+    property bool destructive: false
+    property color labelColor: destructive ? Theme.colors.error : Theme.colors.primary
+
+    implicitHeight: 40
+    radius: height / 2
+    leftPadding: 12
+    rightPadding: 12
+    stateLayerColor: labelColor
+    opacity: enabled ? 1 : 0.38
+
+    contentItem: ButtonContent {
+        text: control.text
+        color: control.labelColor
+    }
+}

@@ -1,0 +1,148 @@
+// The shared controls draw in the theme's roles in both palettes, reached the way the
+// app reaches them (the platform's brightness with the theme mode "system"), not in
+// the Material style's own colours; the stock controls inside the themed root take
+// the theme's colours too.
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <gtest/gtest.h>
+
+#include "app/ui_infra/screen_test.h"
+#include "theme/theme.h"
+
+using namespace tamrivel;
+
+namespace {
+
+struct Probe {
+    const char* item;  // objectName of the item the point lies in
+    QPointF at;        // in the item; negative values count from its right or bottom edge
+    const char* role;  // colour role, or "fixed:<name>"
+};
+
+struct ControlCase {
+    const char* name;
+    const char* qml;
+    std::vector<Probe> probes;
+    const char* focusItem = nullptr;  // given keyboard focus before the probes
+};
+
+QColor roleColor(const char* role, bool dark) {
+    const QString r = QString::fromLatin1(role);
+    if (r == QLatin1String("gold")) return dark ? ColorScheme::dark().primary() : ColorScheme::light().primaryContainer();
+    return (dark ? ColorScheme::dark() : ColorScheme::light()).color(r);
+}
+
+class ThemedControls : public ::testing::TestWithParam<std::tuple<ControlCase, bool>> {
+protected:
+    void SetUp() override {
+        Theme::instance().setMode(ThemeMode::System);
+        Theme::instance().setPlatformBrightness(std::get<1>(GetParam()) ? host::Brightness::Dark
+                                                                         : host::Brightness::Light);
+    }
+    void TearDown() override { Theme::instance().setPlatformBrightness(host::Brightness::Light); }
+};
+
+TEST_P(ThemedControls, DrawInTheThemesRoles) {
+    const auto& [c, dark] = GetParam();
+    test::Screen screen(QStringLiteral("import QtQuick\nimport Tamrivel\nItem { %1 }").arg(QString::fromLatin1(c.qml)),
+                        {400, 300});
+    ASSERT_TRUE(screen.root());
+    if (c.focusItem) {
+        auto* focus = screen.find<QQuickItem>(c.focusItem);
+        ASSERT_TRUE(focus);
+        focus->forceActiveFocus(Qt::TabFocusReason);
+    }
+    screen.settle(200);
+    const QImage image = screen.window()->grabWindow();
+    for (const Probe& p : c.probes) {
+        auto* item = screen.find<QQuickItem>(p.item);
+        ASSERT_TRUE(item) << p.item;
+        const QPointF local(p.at.x() < 0 ? item->width() + p.at.x() : p.at.x(),
+                            p.at.y() < 0 ? item->height() + p.at.y() : p.at.y());
+        const QPoint scene = item->mapToScene(local).toPoint();
+        const QColor expected = roleColor(p.role, dark);
+        const QColor actual = image.pixelColor(scene);
+        const int distance = std::max({std::abs(actual.red() - expected.red()),
+                                        std::abs(actual.green() - expected.green()),
+                                        std::abs(actual.blue() - expected.blue())});
+        EXPECT_LE(distance, 2) << c.name << ": " << p.item << " at " << local.x() << "," << local.y() << " is "
+                               << actual.name().toStdString() << ", the role " << p.role << " is "
+                               << expected.name().toStdString();
+    }
+}
+
+const ControlCase kControls[] = {
+    {"slider",
+     "AppSlider { objectName: 'slider'; x: 20; y: 20; width: 300; from: 0; to: 10; value: 5 }",
+     {{"sliderHandle", {10, 10}, "primary"},
+      {"sliderActiveTrack", {20, 2}, "primary"},
+      {"sliderTrack", {-20, 2}, "surfaceContainerHighest"}}},
+    {"switchOn",
+     "AppSwitch { objectName: 'switch'; x: 20; y: 20; checked: true }",
+     {{"switchTrack", {8, 16}, "primary"}, {"switchThumb", {12, 12}, "onPrimary"}}},
+    {"switchOff",
+     "AppSwitch { objectName: 'switch'; x: 20; y: 20; checked: false }",
+     {{"switchTrack", {40, 16}, "surfaceContainerHighest"},
+      {"switchTrack", {26, 0}, "outline"},
+      {"switchThumb", {8, 8}, "outline"}}},
+    {"comboBox",
+     "AppComboBox { objectName: 'combo'; x: 20; y: 20; width: 300; textRole: 'name';"
+     " model: [{name: 'Reading'}, {name: 'Code'}] }",
+     {{"comboField", {150, 24}, "surface"}, {"comboField", {150, 0}, "outline"}}},
+    {"comboBoxFocused",
+     "AppComboBox { objectName: 'combo'; x: 20; y: 20; width: 300; textRole: 'name'; model: [{name: 'Reading'}] }",
+     {{"comboField", {150, 0}, "primary"}},
+     "combo"},
+    {"textField",
+     "AppTextField { objectName: 'field'; x: 20; y: 20; width: 300; label: 'Email' }",
+     {{"textFieldBox", {150, 50}, "surfaceContainerHighest"}, {"textFieldBox", {150, 0}, "outline"}}},
+    {"textFieldFocused",
+     "AppTextField { objectName: 'field'; x: 20; y: 20; width: 300; label: 'Email' }",
+     {{"textFieldBox", {150, 0}, "primary"}},
+     "field"},
+    {"textFieldError",
+     "AppTextField { objectName: 'field'; x: 20; y: 20; width: 300; label: 'Email'; errorText: 'Please enter your email' }",
+     {{"textFieldBox", {150, 0}, "error"}}},
+    {"primaryButton",
+     "PrimaryButton { objectName: 'button'; x: 20; y: 20; text: 'Start'; iconName: 'play' }",
+     {{"primaryButtonContainer", {20, 28}, "gold"}, {"primaryButtonContainer", {-20, 28}, "gold"}}},
+    {"chipSelected",
+     "ChoiceChip { objectName: 'chip'; x: 20; y: 20; text: 'Bell'; iconName: 'bell'; selected: true }",
+     {{"chipContainer", {4, 16}, "secondaryContainer"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ThemedControls, ::testing::Combine(::testing::ValuesIn(kControls), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Dark" : "Light");
+                         });
+
+class StockControls : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { Theme::instance().setPlatformBrightness(host::Brightness::Light); }
+};
+
+TEST_P(StockControls, TakeTheMaterialStyleInTheThemesColours) {
+    const bool dark = GetParam();
+    Theme::instance().setMode(ThemeMode::System);
+    Theme::instance().setPlatformBrightness(dark ? host::Brightness::Dark : host::Brightness::Light);
+    test::Screen screen(QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\nimport Tamrivel\n"
+        "Item { Button { objectName: 'stock'; property color styleAccent: Material.accent;"
+        " property color styleBackground: Material.background; property color styleForeground: Material.foreground;"
+        " property bool darkTheme: Material.theme === Material.Dark } }"));
+    EXPECT_EQ(QQuickStyle::name(), "Material");
+    auto* stock = screen.find<QQuickItem>("stock");
+    ASSERT_TRUE(stock);
+    const ColorScheme& scheme = dark ? ColorScheme::dark() : ColorScheme::light();
+    EXPECT_EQ(stock->property("styleAccent").value<QColor>(), scheme.primary());
+    EXPECT_EQ(stock->property("styleBackground").value<QColor>(), scheme.surface());
+    EXPECT_EQ(stock->property("styleForeground").value<QColor>(), scheme.onSurface());
+    EXPECT_EQ(stock->property("darkTheme").toBool(), dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, StockControls, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Dark" : "Light"); });
+
+}  // namespace
