@@ -188,6 +188,8 @@ const char* const kStreakZones[] = {"UTC",           "Europe/Berlin",   "America
                                     "Asia/Kolkata",  "Pacific/Chatham", "America/St_Johns",
                                     "/usr/share/zoneinfo/Pacific/Chatham"};
 
+Expected expectedFor(const std::vector<Session>& all);
+
 class StatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -197,18 +199,9 @@ protected:
     }
     void TearDown() override { Clock::setInstance(nullptr); }
 
+    // In one statement, so that long histories are quick to set up.
     void store(const std::vector<Session>& sessions) {
-        for (const Session& s : sessions) {
-            exec(QStringLiteral("INSERT INTO focus_sessions (id, user_id, garden_id, flower_id, "
-                                "started_at, completed_at, duration_minutes, is_completed) VALUES "
-                                "(?, ?, ?, NULL, ?, ?, ?, ?)"),
-                 {s.id, s.user, s.garden ? QVariant(*s.garden) : QVariant(),
-                  s.completedAt - qint64(s.minutes.value_or(0)) * 60000, s.completedAt,
-                  s.minutes ? QVariant(*s.minutes) : QVariant(), s.completed ? 1 : 0});
-        }
-    }
-    // The same in one statement, for long histories.
-    void storeAll(const std::vector<Session>& sessions) {
+        if (sessions.empty()) return;
         QStringList rows;
         QVariantList args;
         for (const Session& s : sessions) {
@@ -221,6 +214,15 @@ protected:
                             "completed_at, duration_minutes, is_completed) VALUES ") +
                  rows.join(QStringLiteral(", ")),
              args);
+    }
+    // The streak of `sessions` on an emptied database, late on `today`; the independent
+    // count agrees with the expected value.
+    void expectStreak(const std::vector<Session>& sessions, const Ymd& today, int expected) {
+        resetDatabase();
+        store(sessions);
+        setToday(today, 23);
+        EXPECT_EQ(expectedFor(sessions).streak(today), expected);
+        EXPECT_EQ(run(StatsRepository::instance().currentStreak()), expected);
     }
     void setToday(const Ymd& day, int hour = 12) {
         clock.jumpWall(msOf(day, hour, 0) - clock.nowMs());
@@ -457,7 +459,6 @@ TEST_F(StatsTest, Streak) {
         TimeZone tz(zone);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(zone) + ": " + c.what);
-            resetDatabase();
             std::vector<Session> sessions;
             int n = 0;
             for (const auto& [day, hm] : c.sessions) {
@@ -467,11 +468,7 @@ TEST_F(StatsTest, Streak) {
             sessions.push_back({"x1", "u-me", msOf(c.today, 1, 30), 0, false, "g"});
             sessions.push_back({"x2", "u-other", msOf(plusDays(c.today, -1), 12, 0), 25, true, "g"});
             sessions.push_back({"x3", "u-other", msOf(c.today, 12, 0), 25, true, "g"});
-            store(sessions);
-            setToday(c.today, 23);
-            Expected e = expectedFor(sessions);
-            EXPECT_EQ(e.streak(c.today), c.expected);  // the table agrees with the computation
-            EXPECT_EQ(run(StatsRepository::instance().currentStreak()), c.expected);
+            expectStreak(sessions, c.today, c.expected);
         }
     }
 }
@@ -497,7 +494,6 @@ TEST_F(StatsTest, LongStreaksAcrossOffsetChanges) {
         TimeZone tz(zone);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(zone) + ": " + c.what);
-            resetDatabase();
             std::vector<Session> sessions;
             for (int ago = 0; ago < 400; ++ago) {
                 if (ago == c.emptyDaysAgo) continue;
@@ -506,10 +502,7 @@ TEST_F(StatsTest, LongStreaksAcrossOffsetChanges) {
                 sessions.push_back({QStringLiteral("a%1").arg(ago), "u-me", msOf(day, h, m), 25, true, "g"});
                 sessions.push_back({QStringLiteral("b%1").arg(ago), "u-me", msOf(day, 12, 0), 25, true, "g"});
             }
-            storeAll(sessions);
-            setToday(today, 23);
-            EXPECT_EQ(expectedFor(sessions).streak(today), c.expected);
-            EXPECT_EQ(run(StatsRepository::instance().currentStreak()), c.expected);
+            expectStreak(sessions, today, c.expected);
         }
     }
 }
