@@ -57,17 +57,6 @@ std::optional<QString> textOrNone(const QVariant& v) {
     return v.toString();
 }
 
-template <typename Record>
-QList<Record> toRecords(const DbRows& rows) {
-    const row::LocalTimeBatch times;
-    QList<Record> list;
-    list.reserve(rows.size());
-    for (const DbRow& row : rows) {
-        list.append(Record::fromMap(row.toVariantMap()));
-    }
-    return list;
-}
-
 // A list read of one of the user's tables, in its display order.
 QueryOptions listOf(QString where, QVariantList whereArgs) {
     QueryOptions q;
@@ -363,12 +352,12 @@ GardenRepository& GardenRepository::instance() {
 
 QCoro::Task<QList<Garden>> GardenRepository::getAllGardens() {
     const QueryOptions q = listOf(QStringLiteral("user_id = ?"), {currentUserId()});
-    co_return toRecords<Garden>(co_await database().queryRows(kGardens, q));
+    co_return recordsOf<Garden>(co_await database().queryRows(kGardens, q));
 }
 
 QCoro::Task<QList<Flower>> GardenRepository::getAllFlowers() {
     const QueryOptions q = listOf(QStringLiteral("user_id = ?"), {currentUserId()});
-    co_return toRecords<Flower>(co_await database().queryRows(kFlowers, q));
+    co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
 QCoro::Task<std::optional<Garden>> GardenRepository::getGarden(QString id) {
@@ -382,13 +371,13 @@ QCoro::Task<std::optional<Garden>> GardenRepository::getGarden(QString id) {
 
 QCoro::Task<QList<Flower>> GardenRepository::getFlowers(QString gardenId) {
     const QueryOptions q = listOf(QStringLiteral("garden_id = ? AND user_id = ?"), {gardenId, currentUserId()});
-    co_return toRecords<Flower>(co_await database().queryRows(kFlowers, q));
+    co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
 QCoro::Task<QList<Flower>> GardenRepository::getScheduledFlowers() {
     const QueryOptions q =
         listOf(QStringLiteral("is_completed = 0 AND scheduled_date IS NOT NULL AND user_id = ?"), {currentUserId()});
-    co_return toRecords<Flower>(co_await database().queryRows(kFlowers, q));
+    co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
 QCoro::Task<QList<Flower>> GardenRepository::getTodayFlowers() {
@@ -396,7 +385,7 @@ QCoro::Task<QList<Flower>> GardenRepository::getTodayFlowers() {
     const QueryOptions q =
         listOf(QStringLiteral("is_completed = 0 AND scheduled_date >= ? AND scheduled_date < ? AND user_id = ?"),
                {today.startMs, today.endMs, currentUserId()});
-    co_return toRecords<Flower>(co_await database().queryRows(kFlowers, q));
+    co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
 QCoro::Task<QList<FocusSession>> GardenRepository::getSessions(QString gardenId, bool completed, int limit,
@@ -407,7 +396,7 @@ QCoro::Task<QList<FocusSession>> GardenRepository::getSessions(QString gardenId,
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = limit;
     q.offset = offset;
-    co_return toRecords<FocusSession>(co_await database().queryRows(kSessions, q));
+    co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
 }
 
 // ---- gardens ----

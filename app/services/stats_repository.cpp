@@ -196,14 +196,7 @@ QCoro::Task<QList<FocusSession>> StatsRepository::recentSessions(std::optional<Q
     // The id breaks ties of one millisecond so the list does not reshuffle on reload.
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = 10;
-    const DbRows rows = co_await database().queryRows(kSessions, q);
-    const row::LocalTimeBatch times;
-    QList<FocusSession> sessions;
-    sessions.reserve(rows.size());
-    for (const DbRow& row : rows) {
-        sessions.append(FocusSession::fromMap(row.toVariantMap()));
-    }
-    co_return sessions;
+    co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
 }
 
 QCoro::Task<std::optional<int>> StatsRepository::peakFocusHour(std::optional<QDate> day) {
