@@ -153,8 +153,27 @@ QDateTime requiredTime(const QVariantMap& row, const QString& column, const char
     return localFromMs(requiredInt(row, column, table));
 }
 
+namespace {
+thread_local LocalTimeBatch* t_batch = nullptr;
+}  // namespace
+
+LocalTimeBatch::LocalTimeBatch() : m_outer(t_batch) {
+    t_batch = this;
+}
+
+LocalTimeBatch::~LocalTimeBatch() {
+    t_batch = m_outer;
+}
+
 QDateTime localFromMs(qint64 ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    if (!t_batch) {
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    }
+    auto it = t_batch->m_times.find(ms);
+    if (it == t_batch->m_times.end()) {
+        it = t_batch->m_times.insert(ms, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+    }
+    return *it;
 }
 
 qint64 msFromTime(const QDateTime& time) {

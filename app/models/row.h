@@ -5,6 +5,7 @@
 // the executor binds values in that order.
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -56,6 +57,23 @@ QDateTime requiredTime(const QVariantMap& row, const QString& column, const char
 // Milliseconds since the epoch as a local date-time (never UTC), and back
 // (sub-millisecond parts floored).
 QDateTime localFromMs(qint64 ms);
+
+// While one lives on this thread, localFromMs converts each distinct value once: the
+// rows of one read often share a time (the flowers scheduled for a day share its
+// midnight), and each conversion asks the system for its time zone. Only for work that
+// does not wait, so the zone cannot change under it.
+class LocalTimeBatch {
+public:
+    LocalTimeBatch();
+    ~LocalTimeBatch();
+    LocalTimeBatch(const LocalTimeBatch&) = delete;
+    LocalTimeBatch& operator=(const LocalTimeBatch&) = delete;
+
+private:
+    friend QDateTime localFromMs(qint64 ms);
+    LocalTimeBatch* m_outer;
+    QHash<qint64, QDateTime> m_times;
+};
 qint64 msFromTime(const QDateTime& time);
 
 // The app Clock's time in epoch milliseconds, used when a new row gets its creation time.

@@ -141,6 +141,18 @@ std::optional<QString> firstStringValue(const DbRows& rows);
 // A column's value as an integer; NULL or a value that is no number gives `fallback`.
 qint64 intOr(const QVariant& value, qint64 fallback);
 
+// Each row as a record (Record::fromMap), equal times converted once.
+template <typename Record>
+QList<Record> recordsOf(const DbRows& rows) {
+    const row::LocalTimeBatch times;
+    QList<Record> list;
+    list.reserve(rows.size());
+    for (const DbRow& row : rows) {
+        list.append(Record::fromMap(row.toVariantMap()));
+    }
+    return list;
+}
+
 // Owner of the opened database for the process.
 class AppDatabase {
 public:

@@ -57,16 +57,6 @@ std::optional<QString> textOrNone(const QVariant& v) {
     return v.toString();
 }
 
-template <typename Record>
-QList<Record> toRecords(const DbRows& rows) {
-    QList<Record> list;
-    list.reserve(rows.size());
-    for (const DbRow& row : rows) {
-        list.append(Record::fromMap(row.toVariantMap()));
-    }
-    return list;
-}
-
 // A list read of one of the user's tables, in its display order.
 QueryOptions listOf(QString where, QVariantList whereArgs) {
     QueryOptions q;
@@ -332,6 +322,20 @@ QCoro::Task<> writeSortOrder(QString table, QList<std::optional<QString>> ids, Q
     co_await batch.commit();
 }
 
+// One of the user's rows by id, with the given columns (all when none), or none.
+QCoro::Task<std::optional<DbRow>> userRow(QString table, QStringList columns, QString id, QString userId) {
+    QueryOptions q;
+    q.columns = std::move(columns);
+    q.where = kIdAndUser;
+    q.whereArgs = {id, userId};
+    q.limit = 1;
+    const DbRows rows = co_await database().queryRows(table, q);
+    if (rows.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return rows.first();
+}
+
 // A new row's "sort_order": one more than the largest the statement finds (0 for the first).
 QCoro::Task<qint64> nextSortOrder(QString sql, QVariantList args) {
     co_return (co_await database().readInt(sql, args)).value_or(-1) + 1;
@@ -348,35 +352,32 @@ GardenRepository& GardenRepository::instance() {
 
 QCoro::Task<QList<Garden>> GardenRepository::getAllGardens() {
     const QueryOptions q = listOf(QStringLiteral("user_id = ?"), {currentUserId()});
-    co_return toRecords<Garden>(co_await database().queryRows(kGardens, q));
+    co_return recordsOf<Garden>(co_await database().queryRows(kGardens, q));
 }
 
 QCoro::Task<QList<Flower>> GardenRepository::getAllFlowers() {
     const QueryOptions q = listOf(QStringLiteral("user_id = ?"), {currentUserId()});
-    co_return toRecords<Flower>(co_await database().queryRows(kFlowers, q));
+    co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
 QCoro::Task<std::optional<Garden>> GardenRepository::getGarden(QString id) {
-    QueryOptions q;
-    q.where = kIdAndUser;
-    q.whereArgs = {id, currentUserId()};
-    q.limit = 1;
-    const DbRows rows = co_await database().queryRows(kGardens, q);
-    if (rows.isEmpty()) {
+    const QStringList allColumns;
+    const std::optional<DbRow> row = co_await userRow(kGardens, allColumns, id, currentUserId());
+    if (!row) {
         co_return std::nullopt;
     }
-    co_return Garden::fromMap(rows.first().toVariantMap());
+    co_return Garden::fromMap(row->toVariantMap());
 }
 
 QCoro::Task<QList<Flower>> GardenRepository::getFlowers(QString gardenId) {
     const QueryOptions q = listOf(QStringLiteral("garden_id = ? AND user_id = ?"), {gardenId, currentUserId()});
-    co_return toRecords<Flower>(co_await database().queryRows(kFlowers, q));
+    co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
 QCoro::Task<QList<Flower>> GardenRepository::getScheduledFlowers() {
     const QueryOptions q =
         listOf(QStringLiteral("is_completed = 0 AND scheduled_date IS NOT NULL AND user_id = ?"), {currentUserId()});
-    co_return toRecords<Flower>(co_await database().queryRows(kFlowers, q));
+    co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
 QCoro::Task<QList<Flower>> GardenRepository::getTodayFlowers() {
@@ -384,7 +385,7 @@ QCoro::Task<QList<Flower>> GardenRepository::getTodayFlowers() {
     const QueryOptions q =
         listOf(QStringLiteral("is_completed = 0 AND scheduled_date >= ? AND scheduled_date < ? AND user_id = ?"),
                {today.startMs, today.endMs, currentUserId()});
-    co_return toRecords<Flower>(co_await database().queryRows(kFlowers, q));
+    co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
 QCoro::Task<QList<FocusSession>> GardenRepository::getSessions(QString gardenId, bool completed, int limit,
@@ -395,7 +396,7 @@ QCoro::Task<QList<FocusSession>> GardenRepository::getSessions(QString gardenId,
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = limit;
     q.offset = offset;
-    co_return toRecords<FocusSession>(co_await database().queryRows(kSessions, q));
+    co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
 }
 
 // ---- gardens ----
@@ -429,13 +430,9 @@ QCoro::Task<> GardenRepository::updateGarden(Garden garden) {
 
 QCoro::Task<> GardenRepository::deleteGarden(QString id) {
     const QString userId = currentUserId();
-    QueryOptions q;
-    q.columns = {QStringLiteral("is_default")};
-    q.where = kIdAndUser;
-    q.whereArgs = {id, userId};
-    q.limit = 1;
-    const DbRows rows = co_await database().queryRows(kGardens, q);
-    if (!rows.isEmpty() && intOr(rows.first().value(QStringLiteral("is_default")), 0) == 1) {
+    const QStringList columns{QStringLiteral("is_default")};
+    const std::optional<DbRow> row = co_await userRow(kGardens, columns, id, userId);
+    if (row && intOr(row->value(QStringLiteral("is_default")), 0) == 1) {
         co_return;
     }
     AppDb db = co_await database().db();
@@ -492,15 +489,12 @@ QCoro::Task<> GardenRepository::setFlowerCompleted(QString id, bool completed) {
 
 QCoro::Task<> GardenRepository::deleteFlower(QString id) {
     const QString userId = currentUserId();
-    QueryOptions q;
-    q.columns = {kGardenId};
-    q.where = kIdAndUser;
-    q.whereArgs = {id, userId};
-    const DbRows rows = co_await database().queryRows(kFlowers, q);
-    if (rows.isEmpty()) {
+    const QStringList columns{kGardenId};
+    const std::optional<DbRow> row = co_await userRow(kFlowers, columns, id, userId);
+    if (!row) {
         co_return;
     }
-    const std::optional<QString> gardenId = textOrNone(rows.first().value(kGardenId));
+    const std::optional<QString> gardenId = textOrNone(row->value(kGardenId));
     AppDb db = co_await database().db();
     const auto body = [id, userId, gardenId](AppTxn& txn) { return deleteFlowerTxn(txn, id, userId, gardenId); };
     co_await db.transaction(body);
@@ -563,24 +557,19 @@ QCoro::Task<bool> GardenRepository::hasSessionStartedAt(QDateTime startedAt) {
 QCoro::Task<> GardenRepository::assignSession(std::optional<QString> flowerId, std::optional<QString> gardenId,
                                               QString sessionId) {
     const QString userId = currentUserId();
-    QueryOptions q;
-    q.columns = {kGardenId, QStringLiteral("flower_id"), QStringLiteral("duration_minutes"),
-                 QStringLiteral("is_completed")};
-    q.where = kIdAndUser;
-    q.whereArgs = {sessionId, userId};
-    q.limit = 1;
-    const DbRows rows = co_await database().queryRows(kSessions, q);
-    if (rows.isEmpty()) {
+    const QStringList columns{kGardenId, QStringLiteral("flower_id"), QStringLiteral("duration_minutes"),
+                              QStringLiteral("is_completed")};
+    const std::optional<DbRow> row = co_await userRow(kSessions, columns, sessionId, userId);
+    if (!row) {
         co_return;
     }
-    const DbRow& row = rows.first();
     SessionMove move;
     move.sessionId = sessionId;
     move.userId = userId;
-    move.from = {textOrNone(row.value(kGardenId)), textOrNone(row.value(QStringLiteral("flower_id")))};
+    move.from = {textOrNone(row->value(kGardenId)), textOrNone(row->value(QStringLiteral("flower_id")))};
     move.to = {gardenId, flowerId};
-    move.minutes = intOr(row.value(QStringLiteral("duration_minutes")), 0);
-    move.completed = intOr(row.value(QStringLiteral("is_completed")), 0) == 1;
+    move.minutes = intOr(row->value(QStringLiteral("duration_minutes")), 0);
+    move.completed = intOr(row->value(QStringLiteral("is_completed")), 0) == 1;
     AppDb db = co_await database().db();
     const auto body = [move](AppTxn& txn) { return assignSessionTxn(txn, move); };
     co_await db.transaction(body);

@@ -7,7 +7,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace tamrivel::localdays {
 
@@ -26,5 +29,21 @@ QDate localDate(qint64 epochMs);
 QString dayKey(const QDate& date);
 // The Monday on or before `date`.
 QDate mondayOf(const QDate& date);
+
+// A date as a number of days since 1970-01-01; for an instant t, its local date's
+// number is floor((t + the offset in force at t) / 86400000).
+qint64 epochDay(const QDate& date);
+
+// One offset from UTC, in force from `startMs` on (until the next span's start).
+struct OffsetSpan {
+    qint64 startMs = 0;
+    qint64 offsetMs = 0;
+};
+
+// The local time zone's offsets over [fromMs, toMs], oldest first, the first span in
+// force at fromMs. Read from the system's zone at each call, so a change of the zone
+// is followed; none when that zone's data does not give the offsets the local clock
+// gives (a zone Qt cannot read), and the caller has to convert instant by instant.
+std::optional<QList<OffsetSpan>> offsetSpans(qint64 fromMs, qint64 toMs);
 
 }  // namespace tamrivel::localdays

@@ -38,6 +38,111 @@ AppDatabase& database() {
     return AppDatabase::instance();
 }
 
+// The user's completed or interrupted sessions of a day, or of all time.
+QCoro::Task<int> countSessions(bool completed, std::optional<QDate> day) {
+    QVariantList args{userId()};
+    const QString sql = (completed ? QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 1 "
+                                                    "AND user_id = ?")
+                                   : QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 0 "
+                                                    "AND user_id = ?")) +
+                        dayFilter(day, args);
+    co_return countOf(co_await database().readInt(sql, args));
+}
+
+constexpr qint64 kDayMs = 86400000;
+
+// The local day number (see localdays::epochDay) of an instant while `offsetMs` is in force.
+qint64 dayAt(qint64 instantMs, qint64 offsetMs) {
+    const qint64 local = instantMs + offsetMs;
+    return local / kDayMs - (local % kDayMs < 0 ? 1 : 0);
+}
+
+// A walk back through the completed sessions of [?2, ?3), while the one offset ?4 is in
+// force: from the newest session, one index seek per local day (whose midnight is then
+// plain arithmetic) for the newest session of the day before, ending at the first
+// day without a session or at ?2. The row: the newest and oldest instant walked and
+// the number of days.
+const QString kSpanWalk = QStringLiteral(
+    "WITH RECURSIVE walk(t) AS ("
+    "SELECT MAX(completed_at) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?1 "
+    "AND completed_at >= ?2 AND completed_at < ?3 "
+    "UNION ALL SELECT (SELECT MAX(completed_at) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?1 "
+    "AND completed_at >= MAX(?2, ((walk.t + ?4) / 86400000 - 1) * 86400000 - ?4) "
+    "AND completed_at < ((walk.t + ?4) / 86400000) * 86400000 - ?4) "
+    "FROM walk WHERE walk.t IS NOT NULL) "
+    "SELECT MAX(t), MIN(t), COUNT(t) FROM walk");
+
+// Joins the days walked in each span, newest span first, into the one run of days
+// that ends today or yesterday.
+class StreakJoin {
+public:
+    explicit StreakJoin(qint64 todayNumber) : m_today(todayNumber) {}
+
+    // False once the run has ended.
+    bool add(const localdays::OffsetSpan& span, const DbRows& rows) {
+        const qint64 days = rows.isEmpty() ? 0 : intOr(rows.first().value(2), 0);
+        if (days == 0) {
+            return true;  // the next span decides
+        }
+        const qint64 newest = dayAt(rows.first().value(0).toLongLong(), span.offsetMs);
+        const qint64 oldest = dayAt(rows.first().value(1).toLongLong(), span.offsetMs);
+        if (!m_oldest) {
+            // The streak lasts through today while today has no session yet.
+            if (newest < m_today - 1) {
+                return false;
+            }
+            m_streak = days;
+        } else {
+            if (newest < *m_oldest - 1) {
+                return false;
+            }
+            // A day that the change of offset cut in two was counted in the newer span.
+            m_streak += days - qMax<qint64>(0, newest - qMax(oldest, *m_oldest) + 1);
+        }
+        m_oldest = m_oldest ? qMin(*m_oldest, oldest) : oldest;
+        // The walk found no session on the day before: when all of that day lies in
+        // this span, the run ends there; otherwise the older span may hold it.
+        return (*m_oldest - 1) * kDayMs - span.offsetMs < span.startMs;
+    }
+
+    int streak() const { return static_cast<int>(m_streak); }
+
+private:
+    qint64 m_today;
+    qint64 m_streak = 0;
+    std::optional<qint64> m_oldest;
+};
+
+// The streak from every local day with a completed session, each session's day taken
+// by SQLite: for a time zone whose offsets cannot be read ahead.
+QCoro::Task<int> streakFromAllDays(QString user, qint64 todayNumber) {
+    // Day numbers, not texts: SQLite's julianday of a local midnight is n - 0.5, and
+    // ?2 turns Julian day numbers into epoch day numbers.
+    const QVariantList args{user, localdays::epochDay(QDate::fromJulianDay(0))};
+    const DbRows rows = co_await database().readRows(
+        QStringLiteral("SELECT DISTINCT CAST(julianday(completed_at / 1000, 'unixepoch', 'localtime', "
+                       "'start of day') + 0.5 AS INTEGER) + ?2 AS day "
+                       "FROM focus_sessions WHERE is_completed = 1 AND user_id = ?1"),
+        args);
+    QSet<qint64> days;
+    days.reserve(rows.size());
+    for (const DbRow& row : rows) {
+        const QVariant day = row.value(0);
+        if (day.typeId() == QMetaType::LongLong) {
+            days.insert(day.toLongLong());
+        }
+    }
+    qint64 anchor = todayNumber;
+    if (!days.contains(anchor)) {
+        anchor -= 1;
+    }
+    int streak = 0;
+    for (qint64 d = anchor; days.contains(d); --d) {
+        ++streak;
+    }
+    co_return streak;
+}
+
 }  // namespace
 
 StatsRepository& StatsRepository::instance() {
@@ -50,19 +155,11 @@ QDate StatsRepository::today() const {
 }
 
 QCoro::Task<int> StatsRepository::totalHoneyDrops(std::optional<QDate> date) {
-    QVariantList args{userId()};
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?") +
-        dayFilter(date, args);
-    co_return countOf(co_await database().readInt(sql, args));
+    co_return co_await countSessions(true, date);
 }
 
 QCoro::Task<int> StatsRepository::interruptedSessions(std::optional<QDate> day) {
-    QVariantList args{userId()};
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 0 AND user_id = ?") +
-        dayFilter(day, args);
-    co_return countOf(co_await database().readInt(sql, args));
+    co_return co_await countSessions(false, day);
 }
 
 QCoro::Task<int> StatsRepository::dayFocusMinutes(QDate day) {
@@ -99,13 +196,7 @@ QCoro::Task<QList<FocusSession>> StatsRepository::recentSessions(std::optional<Q
     // The id breaks ties of one millisecond so the list does not reshuffle on reload.
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = 10;
-    const DbRows rows = co_await database().queryRows(kSessions, q);
-    QList<FocusSession> sessions;
-    sessions.reserve(rows.size());
-    for (const DbRow& row : rows) {
-        sessions.append(FocusSession::fromMap(row.toVariantMap()));
-    }
-    co_return sessions;
+    co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
 }
 
 QCoro::Task<std::optional<int>> StatsRepository::peakFocusHour(std::optional<QDate> day) {
@@ -149,38 +240,37 @@ QCoro::Task<std::array<int, 7>> StatsRepository::weekFocusMinutes(QDate start) {
 }
 
 QCoro::Task<int> StatsRepository::currentStreak() {
-    // The local dates with a completed session as day numbers (QDate's Julian day;
-    // SQLite's julianday of a midnight is n - 0.5), so that no day text is built or
-    // compared on either side.
-    const QVariantList args{userId()};
-    const DbRows rows = co_await database().readRows(
-        QStringLiteral("SELECT DISTINCT CAST(julianday(completed_at / 1000, 'unixepoch', 'localtime', "
-                       "'start of day') + 0.5 AS INTEGER) AS day "
-                       "FROM focus_sessions WHERE is_completed = 1 AND user_id = ?"),
-        args);
-    QSet<qint64> days;
-    days.reserve(rows.size());
-    for (const DbRow& row : rows) {
-        const QVariant day = row.value(0);
-        if (day.typeId() == QMetaType::LongLong) {
-            days.insert(day.toLongLong());
-        }
-    }
-    if (days.isEmpty()) {
+    const QString user = userId();
+    const qint64 todayNumber = localdays::epochDay(today());
+    const qint64 yesterdayStart = localdays::startOfDayMs(today().addDays(-1));
+    const qint64 tomorrowStart = localdays::startOfDayMs(today().addDays(1));
+    const QVariantList boundsArgs{user, tomorrowStart};
+    const DbRows bounds = co_await database().readRows(
+        QStringLiteral("SELECT (SELECT MIN(completed_at) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?1), "
+                       "(SELECT MAX(completed_at) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?1 "
+                       "AND completed_at < ?2)"),
+        boundsArgs);
+    const DbRow& range = bounds.first();
+    // Nothing since yesterday began: no streak, whatever came before.
+    if (range.value(1).isNull() || range.value(1).toLongLong() < yesterdayStart) {
         co_return 0;
     }
-    qint64 anchor = today().toJulianDay();
-    if (!days.contains(anchor)) {
-        anchor -= 1;
-        if (!days.contains(anchor)) {
-            co_return 0;
+    const std::optional<QList<localdays::OffsetSpan>> spans =
+        localdays::offsetSpans(range.value(0).toLongLong(), tomorrowStart);
+    if (!spans) {
+        co_return co_await streakFromAllDays(user, todayNumber);
+    }
+    // The spans newest first; each walk goes on from where the newer one ended.
+    StreakJoin join(todayNumber);
+    for (qsizetype i = spans->size() - 1; i >= 0; --i) {
+        const qint64 end = i + 1 < spans->size() ? (*spans)[i + 1].startMs : tomorrowStart;
+        const localdays::OffsetSpan& span = (*spans)[i];
+        const QVariantList args{user, span.startMs, end, span.offsetMs};
+        if (!join.add(span, co_await database().readRows(kSpanWalk, args))) {
+            break;
         }
     }
-    int streak = 0;
-    for (qint64 d = anchor; days.contains(d); --d) {
-        ++streak;
-    }
-    co_return streak;
+    co_return join.streak();
 }
 
 QCoro::Task<WeeklyReport> StatsRepository::weekReport() {

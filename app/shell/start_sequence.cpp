@@ -22,6 +22,7 @@
 #include "services/settings/setting_stores.h"
 #include "services/settings/timer_settings_store.h"
 #include "services/app_environment.h"
+#include "services/device/assets.h"
 #include "services/log/app_file_logger.h"
 #include "services/shell/app_lifecycle.h"
 #include "platform/clock/scaled_clock.h"
@@ -177,7 +178,6 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     context.onboardingCompleted = [] { return OnboardingStore::instance().completed(); };
     followStores();
 
-    TrayController::instance().setAssetDir(host->assetDir());
     TrayController::instance().initTray(context.savedLocale());
 
     detached(checkForUpdates(), QStringLiteral("Update check"));
@@ -215,9 +215,9 @@ bool startApp(host::Host* host) {
         std::fflush(stderr);
         return false;
     }
-    ShellContext::instance().assetDir = host->assetDir();
+    setAppAssetDir(host->assetDir());
     Theme::instance().attachHost(*host);
-    registerAppFonts(host->assetDir());
+    registerAppFonts(appAssetDir());
     useAppControlsStyle();
     installTerminationHandler();
     followApplicationState();

@@ -21,6 +21,27 @@ class FixedColors : public QObject {
     Q_PROPERTY(QColor goalReached READ goalReached CONSTANT)
     Q_PROPERTY(QColor goalProgress READ goalProgress CONSTANT)
     Q_PROPERTY(QColor streakFlame READ streakFlame CONSTANT)
+    // The garden screens: drop-down and date fields, the flower list's rows, the red of
+    // deleting and spilled nectar, the green of done flowers and completed harvests,
+    // honey (open flowers, the minutes pill, the cards' hover), the drag handles, the
+    // orange of nectar, white on the red and green circles, and the two forage tiles
+    // (gradient and text).
+    Q_PROPERTY(QColor fieldFill READ fieldFill CONSTANT)
+    Q_PROPERTY(QColor flowerTile READ flowerTile CONSTANT)
+    Q_PROPERTY(QColor alertRed READ alertRed CONSTANT)
+    Q_PROPERTY(QColor bloomGreen READ bloomGreen CONSTANT)
+    Q_PROPERTY(QColor honey READ honey CONSTANT)
+    Q_PROPERTY(QColor onHoney READ onHoney CONSTANT)
+    Q_PROPERTY(QColor dragHandle READ dragHandle CONSTANT)
+    Q_PROPERTY(QColor nectarOrange READ nectarOrange CONSTANT)
+    Q_PROPERTY(QColor onNectarOrange READ onNectarOrange CONSTANT)
+    Q_PROPERTY(QColor onStatus READ onStatus CONSTANT)
+    Q_PROPERTY(QColor todayTileStart READ todayTileStart CONSTANT)
+    Q_PROPERTY(QColor todayTileEnd READ todayTileEnd CONSTANT)
+    Q_PROPERTY(QColor todayTileText READ todayTileText CONSTANT)
+    Q_PROPERTY(QColor scheduledTileStart READ scheduledTileStart CONSTANT)
+    Q_PROPERTY(QColor scheduledTileEnd READ scheduledTileEnd CONSTANT)
+    Q_PROPERTY(QColor scheduledTileText READ scheduledTileText CONSTANT)
 
 public:
     static const FixedColors& light();
@@ -32,6 +53,22 @@ public:
     QColor goalReached() const { return pick(0xFF2E9D5B, 0xFF2E9D5B); }
     QColor goalProgress() const { return pick(0xFFF2C94C, 0xFFF2C94C); }
     QColor streakFlame() const { return pick(0xFFE07A2E, 0xFFE07A2E); }
+    QColor fieldFill() const { return pick(0xFFFBF3E0, 0xFF272219); }
+    QColor flowerTile() const { return pick(0xFFFFFFFF, 0xFF14110A); }
+    QColor alertRed() const { return pick(0xFFFF5252, 0xFFFF5252); }
+    QColor bloomGreen() const { return pick(0xFF4CAF50, 0xFF4CAF50); }
+    QColor honey() const { return pick(0xFFF2C94C, 0xFFF2C94C); }
+    QColor onHoney() const { return pick(0xFF3D2F00, 0xFF3D2F00); }
+    QColor dragHandle() const { return pick(0xFF9E9E9E, 0xFF9E9E9E); }
+    QColor nectarOrange() const { return pick(0xFFF4A261, 0xFFF4A261); }
+    QColor onNectarOrange() const { return pick(0xFF3E2000, 0xFF3E2000); }
+    QColor onStatus() const { return pick(0xFFFFFFFF, 0xFFFFFFFF); }
+    QColor todayTileStart() const { return pick(0xFFFFF1C1, 0xFF4A3C0C); }
+    QColor todayTileEnd() const { return pick(0xFFF9D976, 0xFF2B2307); }
+    QColor todayTileText() const { return pick(0xFF5C4A00, 0xFFFFE08A); }
+    QColor scheduledTileStart() const { return pick(0xFFDDF2D8, 0xFF22402A); }
+    QColor scheduledTileEnd() const { return pick(0xFFA8D5A0, 0xFF142818); }
+    QColor scheduledTileText() const { return pick(0xFF1E4D2B, 0xFFB6E3B0); }
 
 private:
     explicit FixedColors(bool dark) : m_dark(dark) {}

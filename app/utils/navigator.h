@@ -134,6 +134,12 @@ public:
     // scrim or Escape closes it with no result.
     QCoro::Task<std::optional<QVariant>> showDialog(const QString& type, const QVariantMap& properties = {},
                                                     QPointer<QQuickItem>* shown = nullptr);
+    // A dialog with its state (see above). The navigator owns `state` from now on.
+    template <std::derived_from<QObject> State>
+    QCoro::Task<std::optional<QVariant>> showDialog(const QString& type, State* state,
+                                                    QPointer<QQuickItem>* shown = nullptr) {
+        return openWithState(Kind::Dialog, type, state, PageTransition::Standard, shown);
+    }
     // The yes/no dialog: true from its confirming button, false from its cancelling
     // one, none when closed any other way.
     QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request);

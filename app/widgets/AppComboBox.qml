@@ -11,6 +11,7 @@ T.ComboBox {
     property string iconRole: ""
     property string iconColorRole: ""
     property real iconSize: 16
+    property color fillColor: Theme.colors.surface
 
     function entryIcon(entry) { return entry && iconRole ? entry[iconRole] || "" : "" }
     function entryIconColor(entry) {
@@ -30,7 +31,7 @@ T.ComboBox {
     background: Rectangle {
         objectName: "comboField"
         radius: 12
-        color: Theme.colors.surface
+        color: control.fillColor
         border.width: control.activeFocus || control.popup.visible ? 2 : 1
         border.color: control.activeFocus || control.popup.visible ? Theme.colors.primary : Theme.colors.outline
         Rectangle {

@@ -5,7 +5,8 @@ import Tamrivel
 // A labelled single-line input: filled and outlined, corners of 12, the outline 1
 // wide and 1.6 while focused, in the error colour while `errorText` is set (shown
 // under the field). The label sits in the field while it is empty and unfocused,
-// and above the text otherwise.
+// and above the text otherwise; the hint (`placeholderText`) shows in an empty field
+// once the label is out of its way.
 T.TextField {
     id: control
     property string label
@@ -52,6 +53,19 @@ T.TextField {
                 color: control.hasError ? Theme.colors.error
                        : control.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
             }
+        }
+        AppText {
+            objectName: "textFieldHint"
+            visible: control.text.length === 0 && control.preeditText.length === 0
+                     && control.placeholderText.length > 0 && (control.labelRaised || control.label.length === 0)
+            x: control.leftPadding
+            width: parent.width - control.leftPadding - control.rightPadding
+            y: control.topPadding + (56 - control.topPadding - (control.label.length > 0 ? 8 : 16) - height) / 2
+            text: control.placeholderText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            textStyle: Theme.typography.bodyLarge
+            color: control.placeholderTextColor
         }
         AppText {
             id: errorLine

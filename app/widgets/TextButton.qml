@@ -6,6 +6,7 @@ import Tamrivel
 AppButton {
     id: control
     property bool destructive: false
+    property bool bold: false
     property color labelColor: destructive ? Theme.colors.error : Theme.colors.primary
 
     implicitHeight: 40
@@ -18,5 +19,6 @@ AppButton {
     contentItem: ButtonContent {
         text: control.text
         color: control.labelColor
+        weight: control.bold ? Font.Bold : textStyle.weight
     }
 }

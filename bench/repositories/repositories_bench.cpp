@@ -115,7 +115,7 @@ void printPlans() {
     printPlan("all-time count", "SELECT COUNT(*) FROM focus_sessions WHERE is_completed = 1 AND user_id = ?", {u});
     printPlan("flowers planted on a day", "SELECT COUNT(*) FROM flowers WHERE user_id = ? AND created_at >= ? AND created_at < ?", {u, a, b});
     printPlan("peak hour of a day", "SELECT CAST(strftime('%H', completed_at / 1000, 'unixepoch', 'localtime') AS INTEGER) AS hour FROM focus_sessions WHERE is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ? GROUP BY hour ORDER BY COUNT(*) DESC, hour ASC LIMIT 1", {u, a, b});
-    printPlan("streak days", "SELECT DISTINCT CAST(julianday(completed_at / 1000, 'unixepoch', 'localtime', 'start of day') + 0.5 AS INTEGER) AS day FROM focus_sessions WHERE is_completed = 1 AND user_id = ?", {u});
+    printPlan("streak: a day's newest session", "SELECT MAX(completed_at) FROM focus_sessions WHERE is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ?", {u, a, b});
     printPlan("gardens of a user", "SELECT * FROM gardens WHERE user_id = ? ORDER BY sort_order ASC, created_at ASC", {u});
     printPlan("flowers of a user", "SELECT * FROM flowers WHERE user_id = ? ORDER BY sort_order ASC, created_at ASC", {u});
     printPlan("today's flowers", "SELECT * FROM flowers WHERE is_completed = 0 AND scheduled_date >= ? AND scheduled_date < ? AND user_id = ? ORDER BY sort_order ASC, created_at ASC", {a, b, u});

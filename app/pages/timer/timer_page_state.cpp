@@ -113,8 +113,7 @@ int TimerPageState::dailyGoal() const { return TimerPageData::instance().dailyGo
 
 QString TimerPageState::gardenLabel() const {
     const bool zh = Texts::instance().isZh();
-    if (!m_activeGarden || m_activeGarden->isDefault) return zh ? QStringLiteral("万花园") : QStringLiteral("My Garden");
-    return m_activeGarden->name;
+    return m_activeGarden ? m_activeGarden->displayName(zh) : Garden::defaultName(zh);
 }
 
 QString TimerPageState::gardenIcon() const {

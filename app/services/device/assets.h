@@ -1,7 +1,9 @@
 #pragma once
 
 // Where the app's assets are: the asset folder "data/app_assets" beside the program
-// (the host's assetDir()), holding "assets/" (icons, audios) and "fonts/".
+// (the host's assetDir()), holding "assets/" (icons, audios) and "fonts/". The one
+// place that knows it: the start sequence sets it from the host, and every icon, sound,
+// font and the tray icon are found through it.
 // QML: the singleton `Assets` (Assets.url("icons/working.svg")).
 
 #include <QObject>

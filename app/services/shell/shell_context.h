@@ -24,8 +24,6 @@ class ShellContext : public QObject {
 public:
     static ShellContext& instance();
 
-    // data/app_assets beside the program.
-    QString assetDir;
     std::optional<ActiveFocusSession> restoredSession;
     // Opens the focus session screen over the shell for a reopened session;
     // `context` lies inside the shell.

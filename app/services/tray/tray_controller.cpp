@@ -1,5 +1,6 @@
 #include "services/tray/tray_controller.h"
 
+#include "services/device/assets.h"
 #include "services/log/app_file_logger.h"
 
 namespace tamrivel {
@@ -24,7 +25,7 @@ TrayController& TrayController::instance() {
     return *controller;
 }
 
-QString TrayController::iconPath() const { return m_assetDir + QStringLiteral("/assets/icons/tray_icon.png"); }
+QString TrayController::iconPath() const { return assetPath(QStringLiteral("icons/tray_icon.png")); }
 
 void TrayController::initTray(const std::optional<QString>& savedLocale) {
     const bool chinese = trayMenuInChinese(savedLocale);

@@ -22,8 +22,7 @@ class TrayController : public QObject {
 public:
     static TrayController& instance();
 
-    // The asset folder (data/app_assets beside the program) for the icon's path.
-    void setAssetDir(const QString& assetDir) { m_assetDir = assetDir; }
+    // "icons/tray_icon.png" of the asset folder.
     QString iconPath() const;
 
     // Sets icon, tooltip and menu. A desktop without a tray is written to the log once
@@ -39,7 +38,6 @@ private:
     TrayController() = default;
 
     desktop::Tray m_tray;
-    QString m_assetDir;
     bool m_missingLogged = false;
 };
 

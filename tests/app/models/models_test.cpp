@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <ctime>
+
 #include "models/active_focus_session.h"
 #include "models/flower.h"
 #include "models/focus_session.h"
@@ -30,6 +32,32 @@ TEST(ModelTimes, LocalTimeZoneIsInEffect) {
     // Guards the other tests: 1 July 2026 12:00 UTC is 14:00 in Berlin.
     EXPECT_EQ(row::localFromMs(1782907200000).time(), QTime(14, 0));
     EXPECT_EQ(row::localFromMs(1782907200000).timeSpec(), Qt::LocalTime);
+}
+
+// A batch converts each distinct time once and only while it lives: the next read
+// follows a change of the time zone.
+TEST(ModelTimes, ABatchSharesConversionsOnlyWhileItLives) {
+    const qint64 noonUtc = 1782907200000;
+    {
+        const row::LocalTimeBatch batch;
+        const QDateTime first = row::localFromMs(noonUtc);
+        EXPECT_EQ(row::localFromMs(noonUtc), first);
+        EXPECT_EQ(row::localFromMs(noonUtc).timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(row::localFromMs(noonUtc + 1).time(), QTime(14, 0, 0, 1));
+    }
+    const QByteArray berlin = qgetenv("TZ");
+    qputenv("TZ", "Asia/Kolkata");
+    tzset();
+    const QTime kolkata = row::localFromMs(noonUtc).time();
+    {
+        const row::LocalTimeBatch batch;
+        EXPECT_EQ(row::localFromMs(noonUtc).time(), QTime(17, 30));
+    }
+    qputenv("TZ", berlin);
+    tzset();
+    EXPECT_EQ(kolkata, QTime(17, 30));
+    const row::LocalTimeBatch batch;
+    EXPECT_EQ(row::localFromMs(noonUtc).time(), QTime(14, 0));
 }
 
 // ---- Garden ----

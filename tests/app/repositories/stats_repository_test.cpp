@@ -182,6 +182,13 @@ private:
 
 const char* const kZones[] = {"UTC", "Europe/Berlin", "America/Santiago", "Asia/Kolkata",
                               "Pacific/Chatham", "America/St_Johns"};
+// The same and one zone given as a file path, which Qt's zone data cannot read: the
+// streak then takes each session's day from SQLite.
+const char* const kStreakZones[] = {"UTC",           "Europe/Berlin",   "America/Santiago",
+                                    "Asia/Kolkata",  "Pacific/Chatham", "America/St_Johns",
+                                    "/usr/share/zoneinfo/Pacific/Chatham"};
+
+Expected expectedFor(const std::vector<Session>& all);
 
 class StatsTest : public ::testing::Test {
 protected:
@@ -192,15 +199,30 @@ protected:
     }
     void TearDown() override { Clock::setInstance(nullptr); }
 
+    // In one statement, so that long histories are quick to set up.
     void store(const std::vector<Session>& sessions) {
+        if (sessions.empty()) return;
+        QStringList rows;
+        QVariantList args;
         for (const Session& s : sessions) {
-            exec(QStringLiteral("INSERT INTO focus_sessions (id, user_id, garden_id, flower_id, "
-                                "started_at, completed_at, duration_minutes, is_completed) VALUES "
-                                "(?, ?, ?, NULL, ?, ?, ?, ?)"),
-                 {s.id, s.user, s.garden ? QVariant(*s.garden) : QVariant(),
-                  s.completedAt - qint64(s.minutes.value_or(0)) * 60000, s.completedAt,
-                  s.minutes ? QVariant(*s.minutes) : QVariant(), s.completed ? 1 : 0});
+            rows << QStringLiteral("(?, ?, ?, NULL, ?, ?, ?, ?)");
+            args << s.id << s.user << (s.garden ? QVariant(*s.garden) : QVariant())
+                 << s.completedAt - qint64(s.minutes.value_or(0)) * 60000 << s.completedAt
+                 << (s.minutes ? QVariant(*s.minutes) : QVariant()) << (s.completed ? 1 : 0);
         }
+        exec(QStringLiteral("INSERT INTO focus_sessions (id, user_id, garden_id, flower_id, started_at, "
+                            "completed_at, duration_minutes, is_completed) VALUES ") +
+                 rows.join(QStringLiteral(", ")),
+             args);
+    }
+    // The streak of `sessions` on an emptied database, late on `today`; the independent
+    // count agrees with the expected value.
+    void expectStreak(const std::vector<Session>& sessions, const Ymd& today, int expected) {
+        resetDatabase();
+        store(sessions);
+        setToday(today, 23);
+        EXPECT_EQ(expectedFor(sessions).streak(today), expected);
+        EXPECT_EQ(run(StatsRepository::instance().currentStreak()), expected);
     }
     void setToday(const Ymd& day, int hour = 12) {
         clock.jumpWall(msOf(day, hour, 0) - clock.nowMs());
@@ -433,11 +455,10 @@ TEST_F(StatsTest, Streak) {
          3},
         {"interrupted sessions keep no streak", {}, {2026, 9, 6}, 0},
     };
-    for (const char* zone : kZones) {
+    for (const char* zone : kStreakZones) {
         TimeZone tz(zone);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(zone) + ": " + c.what);
-            resetDatabase();
             std::vector<Session> sessions;
             int n = 0;
             for (const auto& [day, hm] : c.sessions) {
@@ -447,11 +468,41 @@ TEST_F(StatsTest, Streak) {
             sessions.push_back({"x1", "u-me", msOf(c.today, 1, 30), 0, false, "g"});
             sessions.push_back({"x2", "u-other", msOf(plusDays(c.today, -1), 12, 0), 25, true, "g"});
             sessions.push_back({"x3", "u-other", msOf(c.today, 12, 0), 25, true, "g"});
-            store(sessions);
-            setToday(c.today, 23);
-            Expected e = expectedFor(sessions);
-            EXPECT_EQ(e.streak(c.today), c.expected);  // the table agrees with the computation
-            EXPECT_EQ(run(StatsRepository::instance().currentStreak()), c.expected);
+            expectStreak(sessions, c.today, c.expected);
+        }
+    }
+}
+
+// Streaks of more than a year cross every change of offset of the zone. Each day has
+// a session at noon and one at a time near a change (around midnight, 01:00 to 03:00),
+// so days of a change have sessions on both sides of it.
+TEST_F(StatsTest, LongStreaksAcrossOffsetChanges) {
+    const Ymd today{2026, 11, 20};
+    const std::pair<int, int> times[] = {{0, 0}, {0, 30}, {23, 59}, {2, 30}, {1, 0}, {1, 30}, {3, 0}};
+    struct Case {
+        const char* what;
+        std::optional<int> emptyDaysAgo;
+        int expected;
+    } cases[] = {
+        {"every day for 400 days", std::nullopt, 400},
+        {"today still empty", 0, 399},
+        {"one empty day 150 days ago", 150, 150},
+        {"one empty day 300 days ago", 300, 300},
+        {"an empty day of a change (Berlin's 2026-03-29)", 236, 236},
+    };
+    for (const char* zone : kStreakZones) {
+        TimeZone tz(zone);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + ": " + c.what);
+            std::vector<Session> sessions;
+            for (int ago = 0; ago < 400; ++ago) {
+                if (ago == c.emptyDaysAgo) continue;
+                const auto [h, m] = times[ago % std::size(times)];
+                const Ymd day = plusDays(today, -ago);
+                sessions.push_back({QStringLiteral("a%1").arg(ago), "u-me", msOf(day, h, m), 25, true, "g"});
+                sessions.push_back({QStringLiteral("b%1").arg(ago), "u-me", msOf(day, 12, 0), 25, true, "g"});
+            }
+            expectStreak(sessions, today, c.expected);
         }
     }
 }

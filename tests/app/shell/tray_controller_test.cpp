@@ -7,6 +7,7 @@
 
 #include "harness/test_env.h"
 #include "platform/desktop/tray.h"
+#include "services/device/assets.h"
 #include "services/log/app_file_logger.h"
 #include "services/tray/tray_controller.h"
 
@@ -104,7 +105,7 @@ TEST(TrayController, AMissingTrayIsLoggedOnceAndLeavesNoIcon) {
     appFileLogger().setFileOutput(output);
 
     TrayController& controller = TrayController::instance();
-    controller.setAssetDir(dir.root());
+    setAppAssetDir(dir.root());
     controller.initTray(std::nullopt);
     controller.initTray(QStringLiteral("zh"));  // a language change rebuilds; still no tray
     EXPECT_FALSE(controller.active());
@@ -115,6 +116,7 @@ TEST(TrayController, AMissingTrayIsLoggedOnceAndLeavesNoIcon) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_EQ(text.count("系统托盘不可用，已跳过初始化："), 1) << text.toStdString();
+    setAppAssetDir(QString());
 }
 
 }  // namespace

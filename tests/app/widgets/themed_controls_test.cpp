@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ui_infra/screen_test.h"
+#include "platform/clock/manual_clock.h"
 #include "theme/theme.h"
+#include "widgets/date_picker_state.h"
 
 using namespace tamrivel;
 
@@ -30,6 +32,8 @@ struct ControlCase {
 QColor roleColor(const char* role, bool dark) {
     const QString r = QString::fromLatin1(role);
     if (r == QLatin1String("gold")) return dark ? ColorScheme::dark().primary() : ColorScheme::light().primaryContainer();
+    if (r.startsWith(QLatin1String("fixed:")))
+        return (dark ? FixedColors::dark() : FixedColors::light()).property(r.mid(6).toLatin1().constData()).value<QColor>();
     return (dark ? ColorScheme::dark() : ColorScheme::light()).color(r);
 }
 
@@ -94,6 +98,10 @@ const ControlCase kControls[] = {
      "AppComboBox { objectName: 'combo'; x: 20; y: 20; width: 300; textRole: 'name'; model: [{name: 'Reading'}] }",
      {{"comboField", {150, 0}, "primary"}},
      "combo"},
+    {"comboBoxFilled",
+     "AppComboBox { objectName: 'combo'; x: 20; y: 20; width: 300; textRole: 'name'; fillColor: Theme.fixed.fieldFill;"
+     " model: [{name: 'Reading'}] }",
+     {{"comboField", {150, 24}, "fixed:fieldFill"}}},
     {"textField",
      "AppTextField { objectName: 'field'; x: 20; y: 20; width: 300; label: 'Email' }",
      {{"textFieldBox", {150, 50}, "surfaceContainerHighest"}, {"textFieldBox", {150, 0}, "outline"}}},
@@ -117,6 +125,64 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ThemedControls, ::testing::Combine(::testing::Va
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "Dark" : "Light");
                          });
+
+// The calendar dialog: its panel, the selected day's circle and today's ring.
+class DatePickerTheme : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override {
+        Theme::instance().setPlatformBrightness(host::Brightness::Light);
+        Clock::setInstance(nullptr);
+    }
+};
+
+QCoro::Task<void> pickInto(std::optional<QDate>* out) { *out = co_await showDatePicker({2026, 3, 10}, {2027, 12, 31}, {2026, 3, 20}); }
+
+TEST_P(DatePickerTheme, DrawsInTheThemesRoles) {
+    const bool dark = GetParam();
+    ManualClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)).toMSecsSinceEpoch());
+    Clock::setInstance(&clock);
+    Theme::instance().setMode(ThemeMode::System);
+    Theme::instance().setPlatformBrightness(dark ? host::Brightness::Dark : host::Brightness::Light);
+    std::optional<QDate> picked;  // outlives the screen, whose closing ends the dialog
+    test::Screen screen(QStringLiteral("import Tamrivel\nNavigatorHost {}\n"), {400, 600});
+    pickInto(&picked);
+    ASSERT_TRUE(screen.waitFor([&] {
+        auto* d = screen.find<QQuickItem>("dialogFrame");
+        return d && d->opacity() >= 1;
+    }));
+    screen.settle(200);
+    const QImage image = screen.window()->grabWindow();
+    const ColorScheme& scheme = dark ? ColorScheme::dark() : ColorScheme::light();
+    const auto at = [&](const char* name, QPointF p) {
+        auto* item = screen.find<QQuickItem>(name);
+        EXPECT_TRUE(item) << name;
+        return item ? image.pixelColor(item->mapToScene(p).toPoint()) : QColor();
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) <= 2;
+    };
+    EXPECT_TRUE(near(at("datePickerDialog", {12, 40}), scheme.surfaceContainerHigh()));
+    auto* selected = screen.find<QQuickItem>("day_2026-03-20");
+    ASSERT_TRUE(selected);
+    const QPoint centre = selected->mapToScene({selected->width() / 2 + 12, selected->height() / 2}).toPoint();
+    EXPECT_TRUE(near(image.pixelColor(centre), scheme.primary())) << image.pixelColor(centre).name().toStdString();
+    auto* today = screen.find<QQuickItem>("day_2026-03-10");
+    ASSERT_TRUE(today);
+    // The ring's top, a line one pixel thin and smoothed: one of the rows around it is
+    // far nearer the primary colour than the panel.
+    bool ring = false;
+    for (qreal dy = -19; dy <= -16; dy += 1) {
+        const QColor c = image.pixelColor(today->mapToScene({today->width() / 2, today->height() / 2 + dy}).toPoint());
+        const auto d = [&](QColor r) {
+            return std::abs(c.red() - r.red()) + std::abs(c.green() - r.green()) + std::abs(c.blue() - r.blue());
+        };
+        ring |= d(scheme.primary()) * 3 < d(scheme.surfaceContainerHigh());
+    }
+    EXPECT_TRUE(ring);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, DatePickerTheme, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Dark" : "Light"); });
 
 class StockControls : public ::testing::TestWithParam<bool> {
 protected:
