@@ -21,8 +21,8 @@ struct AuthError {
     int status;
     std::string code;
     std::string message;
-    QJsonArray reasons;      // weak_password only
-    std::string endSession;  // a session to delete although the request failed
+    QJsonArray reasons;         // weak_password only
+    std::string revokeTokensOf; // a session whose refresh tokens are revoked although the request failed
 };
 
 [[noreturn]] void fail(int status, const std::string& code, const std::string& message) {
@@ -254,10 +254,61 @@ void sendCode(DevServer& srv, User& u, const std::string& kind) {
 
 // ---- sessions ------------------------------------------------------------------------------
 
-QJsonObject issueTokens(DevServer& srv, const User& u, const std::string& sessionId, const QJsonArray& amr) {
+// A rotated token's successor, kept sealed with the rotated token itself: the server keeps
+// only hashes of live tokens, yet whoever presents the rotated token again can be given the
+// successor back.
+std::string sealKey(const std::string& token, std::size_t length) {
+    std::string key = hmacSha256(token, "refresh token successor");
+    while (key.size() < length)
+        key += hmacSha256(token, key);
+    return key;
+}
+
+std::string sealWith(const std::string& token, const std::string& successor) {
+    const std::string key = sealKey(token, successor.size());
+    std::string out = successor;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = char(out[i] ^ key[i]);
+    return hexEncode(out);
+}
+
+std::optional<std::string> unsealWith(const std::string& token, const std::string& sealedHex) {
+    if (sealedHex.size() % 2)
+        return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < sealedHex.size(); i += 2) {
+        const auto hex = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10; };
+        bytes.push_back(char(hex(sealedHex[i]) * 16 + hex(sealedHex[i + 1])));
+    }
+    const std::string key = sealKey(token, bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ key[i]);
+    return bytes;
+}
+
+// A new refresh token of the session, the successor of `parent` when given.
+std::string grantRefreshToken(DevServer& srv, const std::string& sessionId, const std::string& parent = {}) {
     const std::string refresh = randomToken(32);
-    Stmt s(srv.store().db(), "INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)");
-    s.bind(1, sha256Hex(refresh)).bind(2, sessionId).bind(3, nowMicros()).run();
+    Stmt s(srv.store().db(),
+           "INSERT INTO refresh_tokens (token_hash, session_id, created_at, parent_hash) VALUES (?, ?, ?, ?)");
+    s.bind(1, sha256Hex(refresh)).bind(2, sessionId).bind(3, nowMicros());
+    if (parent.empty())
+        s.bindNull(4);
+    else
+        s.bind(4, sha256Hex(parent));
+    s.run();
+    if (!parent.empty()) {
+        Stmt r(srv.store().db(),
+               "UPDATE refresh_tokens SET revoked = 1, revoked_at = ?, child_sealed = ? WHERE token_hash = ?");
+        r.bind(1, nowMicros()).bind(2, sealWith(parent, refresh)).bind(3, sha256Hex(parent)).run();
+    }
+    return refresh;
+}
+
+QJsonObject issueTokens(DevServer& srv, const User& u, const std::string& sessionId, const QJsonArray& amr,
+                        std::string refresh = {}) {
+    if (refresh.empty())
+        refresh = grantRefreshToken(srv, sessionId);
 
     const std::int64_t iat = nowSeconds();
     const std::int64_t exp = iat + srv.config().accessTokenTtl;
@@ -390,19 +441,20 @@ void refreshGrant(DevServer& srv, const QJsonObject& body, httplib::Response& re
     if (token.size() < 12)
         fail(400, "validation_failed", "Refresh token is not valid");
     Store& store = srv.store();
+    const std::string hash = sha256Hex(token);
     std::string sessionId;
     bool revoked = false;
+    std::int64_t revokedAt = 0;
+    std::optional<std::string> childSealed;
     {
-        Stmt s(store.db(), "SELECT session_id, revoked FROM refresh_tokens WHERE token_hash = ?");
-        s.bind(1, sha256Hex(token));
+        Stmt s(store.db(), "SELECT session_id, revoked, revoked_at, child_sealed FROM refresh_tokens WHERE token_hash = ?");
+        s.bind(1, hash);
         if (!s.step())
             fail(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
         sessionId = s.text(0);
         revoked = s.integer(1) != 0;
-    }
-    if (revoked) {
-        // A rotated token seen again: treat the session as stolen and end it.
-        throw AuthError{400, "refresh_token_already_used", "Invalid Refresh Token: Already Used", {}, sessionId};
+        revokedAt = s.optInteger(2).value_or(0);
+        childSealed = s.optText(3);
     }
     std::string userId, amrText;
     {
@@ -416,12 +468,30 @@ void refreshGrant(DevServer& srv, const QJsonObject& body, httplib::Response& re
     auto user = loadUser(store, "id", userId);
     if (!user)
         fail(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
-    Stmt r(store.db(), "UPDATE refresh_tokens SET revoked = 1 WHERE token_hash = ?");
-    r.bind(1, sha256Hex(token)).run();
+
+    // The hosted service's rules for a token presented again: the parent of the session's
+    // current token (a client that lost the answer) gets the current token back; an older
+    // one is swapped again within the reuse interval; past it the session's tokens are all
+    // revoked.
+    std::string issued;
+    if (revoked) {
+        Stmt active(store.db(), "SELECT token_hash, parent_hash FROM refresh_tokens WHERE session_id = ? AND revoked = 0 "
+                                "ORDER BY created_at DESC, rowid DESC LIMIT 1");
+        active.bind(1, sessionId);
+        if (active.step() && active.optText(1) == hash && childSealed) {
+            const std::optional<std::string> current = unsealWith(token, *childSealed);
+            if (current && sha256Hex(*current) == active.text(0))
+                issued = *current;
+        }
+        if (issued.empty() && nowMicros() > revokedAt + srv.config().refreshTokenReuseInterval * 1000000)
+            throw AuthError{400, "refresh_token_already_used", "Invalid Refresh Token: Already Used", {}, sessionId};
+    }
+    if (issued.empty())
+        issued = grantRefreshToken(srv, sessionId, token);
     Stmt u(store.db(), "UPDATE sessions SET refreshed_at = ? WHERE id = ?");
     u.bind(1, nowMicros()).bind(2, sessionId).run();
     auto amr = parseJson(amrText, nullptr);
-    writeJson(res, 200, toJson(issueTokens(srv, *user, sessionId, amr ? amr->toArray() : QJsonArray())));
+    writeJson(res, 200, toJson(issueTokens(srv, *user, sessionId, amr ? amr->toArray() : QJsonArray(), issued)));
 }
 
 void token(DevServer& srv, const httplib::Request& req, httplib::Response& res) {
@@ -610,9 +680,10 @@ void DevServer::registerAuth() {
                 op(*this, req, res);
                 txn.commit();
             } catch (const AuthError& e) {
-                if (!e.endSession.empty()) {
-                    Stmt d(store().db(), "DELETE FROM sessions WHERE id = ?");
-                    d.bind(1, e.endSession).run();
+                if (!e.revokeTokensOf.empty()) {
+                    Stmt d(store().db(), "UPDATE refresh_tokens SET revoked = 1, revoked_at = ? "
+                                         "WHERE session_id = ? AND revoked = 0");
+                    d.bind(1, nowMicros()).bind(2, e.revokeTokensOf).run();
                 }
                 writeAuthError(req, res, e);
             }

@@ -123,7 +123,8 @@ void DevServer::registerDev() {
     });
 
     // {"path": prefix, "method"?: "POST", "count"?: n (default 1, -1 until cleared), and one of
-    //  "delay_ms": n | "status": n with "body"? (text or JSON) and "headers"? | "drop": true}
+    //  "delay_ms": n | "status": n with "body"? (text or JSON) and "headers"? | "drop": true |
+    //  "delay_answer_ms": n | "drop_answer": true (the request takes effect, its answer is late or lost)}
     m_routes.Post("/__dev/faults", [this](const httplib::Request& req, httplib::Response& res) {
         auto parsed = parseJson(req.body, nullptr);
         if (!parsed || !parsed->isObject()) {
@@ -143,22 +144,26 @@ void DevServer::registerDev() {
             badRequest(res, "\"count\" must be positive, or -1 for every request");
             return;
         }
-        const int kinds = int(o.contains("delay_ms")) + int(o.contains("status")) + int(o.contains("drop"));
+        const int kinds = int(o.contains("delay_ms")) + int(o.contains("status")) + int(o.contains("drop")) +
+                          int(o.contains("delay_answer_ms")) + int(o.contains("drop_answer"));
         if (kinds != 1) {
-            badRequest(res, "give exactly one of \"delay_ms\", \"status\", \"drop\"");
+            badRequest(res, "give exactly one of \"delay_ms\", \"status\", \"drop\", \"delay_answer_ms\", "
+                            "\"drop_answer\"");
             return;
         }
-        if (o.contains("delay_ms")) {
-            f.kind = Fault::Delay;
-            f.delayMs = o.value("delay_ms").toInt(-1);
+        if (o.contains("delay_ms") || o.contains("delay_answer_ms")) {
+            const bool answer = o.contains("delay_answer_ms");
+            f.kind = answer ? Fault::DelayAnswer : Fault::Delay;
+            f.delayMs = o.value(answer ? "delay_answer_ms" : "delay_ms").toInt(-1);
             if (f.delayMs < 0) {
-                badRequest(res, "\"delay_ms\" must be a non-negative integer");
+                badRequest(res, "the delay must be a non-negative integer");
                 return;
             }
-        } else if (o.contains("drop")) {
-            f.kind = Fault::Drop;
-            if (o.value("drop") != QJsonValue(true)) {
-                badRequest(res, "\"drop\" must be true");
+        } else if (o.contains("drop") || o.contains("drop_answer")) {
+            const bool answer = o.contains("drop_answer");
+            f.kind = answer ? Fault::DropAnswer : Fault::Drop;
+            if (o.value(answer ? "drop_answer" : "drop") != QJsonValue(true)) {
+                badRequest(res, "a drop must be true");
                 return;
             }
         } else {

@@ -29,6 +29,8 @@ const char* kUsage =
     "  --access-token-ttl SECS    access-token lifetime (default 3600)\n"
     "  --otp-ttl SECS             lifetime of e-mailed codes (default 86400)\n"
     "  --email-interval SECS      minimum time between two mails to one user (default 60; 0: none)\n"
+    "  --refresh-token-reuse-interval SECS\n"
+    "                             how long a rotated refresh token may be swapped again (default 10)\n"
     "  --manifest FILE            served at /apps/tamrivel/versions.json\n"
     "  --sync-keepalive-ms N      interval of the sync stream's keepalive lines (default 20000)\n"
     "  --verbose                  log every request (method, path, status) to standard error\n"
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
         else if (a == "--access-token-ttl") cfg.accessTokenTtl = number(a, value(), 1, 100000000);
         else if (a == "--otp-ttl") cfg.otpTtl = number(a, value(), 1, 100000000);
         else if (a == "--email-interval") cfg.emailInterval = number(a, value(), 0, 100000000);
+        else if (a == "--refresh-token-reuse-interval") cfg.refreshTokenReuseInterval = number(a, value(), 0, 100000000);
         else if (a == "--manifest") cfg.manifestFile = value();
         else if (a == "--sync-keepalive-ms") cfg.syncKeepaliveMs = number(a, value(), 50, 100000000);
         else if (a == "--verbose") cfg.verbose = true;

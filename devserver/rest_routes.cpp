@@ -299,9 +299,6 @@ void insertRows(DevServer& srv, const Role& role, const TableDef& t, const httpl
                 fail(400, "PGRST102", "All object keys must match");
             rows.push_back(v.toObject());
         }
-        for (const auto& r : rows)
-            if (r.keys() != rows.front().keys())
-                fail(400, "PGRST102", "All object keys must match");
     }
     const auto prefer = preferences(req);
     const std::string resolution = prefer.count("resolution") ? prefer.at("resolution") : "";
@@ -316,6 +313,12 @@ void insertRows(DevServer& srv, const Role& role, const TableDef& t, const httpl
     }
     if (onConflict && *onConflict != "id")
         fail(400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification");
+    // Without ?columns= the first object's keys are the payload's columns, so every object
+    // must have them; with it, a key an object leaves out is null (or its default).
+    if (!columnList)
+        for (const auto& r : rows)
+            if (r.keys() != rows.front().keys())
+                fail(400, "PGRST102", "All object keys must match");
 
     // The payload's columns: ?columns= when given, else the keys of the objects.
     std::vector<const ColumnDef*> columns;

@@ -156,9 +156,12 @@ DevServer::~DevServer() = default;
 
 Routes::Handler Routes::withFaults(Handler handler) {
     return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-        if (m_server.applyFaults(req, res) == httplib::Server::HandlerResponse::Handled)
+        std::optional<Fault> after;
+        if (m_server.applyFaults(req, res, &after) == httplib::Server::HandlerResponse::Handled)
             return;
         handler(req, res);
+        if (after)
+            m_server.applyAfter(*after, req, res);
     };
 }
 
@@ -222,7 +225,8 @@ bool DevServer::sleepUnlessStopping(int ms) {
     return !m_stopCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
 }
 
-httplib::Server::HandlerResponse DevServer::applyFaults(const httplib::Request& req, httplib::Response& res) {
+httplib::Server::HandlerResponse DevServer::applyFaults(const httplib::Request& req, httplib::Response& res,
+                                                        std::optional<Fault>* after) {
     using HR = httplib::Server::HandlerResponse;
     if (req.path.rfind("/__dev/", 0) == 0)
         return HR::Unhandled;
@@ -258,8 +262,20 @@ httplib::Server::HandlerResponse DevServer::applyFaults(const httplib::Request& 
         if (!hit->body.empty())
             res.set_content(hit->body, hit->contentType);
         return HR::Handled;
+    case Fault::DelayAnswer:
+    case Fault::DropAnswer:
+        *after = hit;
+        return HR::Unhandled;
     }
     return HR::Unhandled;
+}
+
+void DevServer::applyAfter(const Fault& fault, const httplib::Request& req, httplib::Response& res) {
+    // The request has had its effect; only its answer is late or lost.
+    if (fault.kind == Fault::DropAnswer || !sleepUnlessStopping(fault.delayMs)) {
+        dropConnection(req);
+        res.status = 500;
+    }
 }
 
 }  // namespace tamrivel::devserver

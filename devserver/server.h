@@ -30,6 +30,7 @@ struct Config {
     std::int64_t accessTokenTtl = 3600;
     std::int64_t otpTtl = 86400;     // lifetime of e-mailed codes
     std::int64_t emailInterval = 60; // minimum seconds between two mails of one kind per user
+    std::int64_t refreshTokenReuseInterval = 10;  // seconds a rotated refresh token may be swapped again
     std::string manifestFile;
     bool verbose = false;
     std::int64_t syncKeepaliveMs = 20000;  // interval of the stream's token_expires_in lines
@@ -66,13 +67,15 @@ private:
 // Test controls of the sync stream (POST /__dev/sync-faults).
 struct SyncFaults {
     int dropAfterLines = -1;   // the next stream is cut after this many lines
-    int corruptChecksums = 0;  // so many next checkpoint lines carry a wrong bucket checksum
+    int corruptChecksums = 0;  // so many next checkpoint lines carry a wrong bucket checksum; -1: all
+    int withholdComplete = 0;  // so many next checkpoints go without their checkpoint_complete
 };
 
 // A rule of the fault injector: the next `remaining` requests whose path starts with `prefix`
-// (and whose method matches, when given) are delayed, answered with a fixed status, or dropped.
+// (and whose method matches, when given) are delayed, answered with a fixed status, or dropped;
+// or they are handled as usual and then their answer is delayed or lost (the connection drops).
 struct Fault {
-    enum Kind { Delay, Status, Drop };
+    enum Kind { Delay, Status, Drop, DelayAnswer, DropAnswer };
     std::int64_t id = 0;
     std::string prefix;
     std::string method;
@@ -131,7 +134,11 @@ private:
     void registerRest();
     void registerDev();
     void registerSync();
-    httplib::Server::HandlerResponse applyFaults(const httplib::Request& req, httplib::Response& res);
+    // Handled: the fault answered (or dropped) the request. Otherwise `after` holds a fault
+    // that applies once the handler has run.
+    httplib::Server::HandlerResponse applyFaults(const httplib::Request& req, httplib::Response& res,
+                                                 std::optional<Fault>* after);
+    void applyAfter(const Fault& fault, const httplib::Request& req, httplib::Response& res);
     bool sleepUnlessStopping(int ms);
 
     Config m_config;

@@ -4,6 +4,7 @@
 #include "json_util.h"
 #include "tables.h"
 
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -149,7 +150,7 @@ std::string ddlFor(const TableDef& t) {
 }
 }  // namespace
 
-Store::Store(const std::string& path) {
+Store::Store(const std::string& path) : m_path(path) {
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
@@ -185,11 +186,17 @@ Store::Store(const std::string& path) {
         amr TEXT NOT NULL,
         created_at INTEGER NOT NULL,
         refreshed_at INTEGER))");
+    // A rotated token keeps its successor sealed with itself (child_sealed), so that only
+    // whoever presents it again can be given the successor back; revoked_at starts the
+    // reuse interval.
     exec(R"(CREATE TABLE IF NOT EXISTS refresh_tokens (
         token_hash TEXT PRIMARY KEY,
         session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
         revoked INTEGER NOT NULL DEFAULT 0,
         created_at INTEGER NOT NULL))");
+    addColumnIfMissing("refresh_tokens", "parent_hash", "TEXT");
+    addColumnIfMissing("refresh_tokens", "child_sealed", "TEXT");
+    addColumnIfMissing("refresh_tokens", "revoked_at", "INTEGER");
     // The mail that a real service would send, readable over the dev endpoint.
     exec(R"(CREATE TABLE IF NOT EXISTS outbox (
         id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -218,13 +225,39 @@ Store::Store(const std::string& path) {
         data TEXT,
         checksum INTEGER NOT NULL,
         created_at INTEGER NOT NULL))");
+    // Ops not yet replicated (held back by the test control) are not streamed.
+    addColumnIfMissing("ops", "replicated", "INTEGER NOT NULL DEFAULT 1");
     exec("CREATE INDEX IF NOT EXISTS ops_user ON ops(user_id, op_id)");
-    exec(R"(CREATE TABLE IF NOT EXISTS write_checkpoints (
+    exec("CREATE INDEX IF NOT EXISTS ops_unreplicated ON ops(op_id) WHERE replicated = 0");
+    // Every write-checkpoint request with the op log's end at that moment: a checkpoint
+    // carries the newest one of its client whose position has been replicated.
+    exec(R"(CREATE TABLE IF NOT EXISTS write_checkpoint_log (
         user_id TEXT NOT NULL,
         client_id TEXT NOT NULL,
         counter INTEGER NOT NULL,
         op_id INTEGER NOT NULL,
-        PRIMARY KEY (user_id, client_id)))");
+        PRIMARY KEY (user_id, client_id, counter)))");
+    // Data folders of earlier versions kept only the last request per client.
+    if (hasTable("write_checkpoints")) {
+        exec("INSERT OR IGNORE INTO write_checkpoint_log SELECT user_id, client_id, counter, op_id FROM write_checkpoints");
+        exec("DROP TABLE write_checkpoints");
+    }
+}
+
+bool Store::hasTable(const std::string& name) {
+    Stmt s(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    s.bind(1, name);
+    return s.step();
+}
+
+void Store::addColumnIfMissing(const std::string& table, const std::string& column, const std::string& declaration) {
+    {
+        Stmt s(m_db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+        s.bind(1, table).bind(2, column);
+        if (s.step())
+            return;
+    }
+    exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + declaration);
 }
 
 Store::~Store() {
@@ -248,12 +281,58 @@ std::int64_t Store::appendOp(const std::string& userId, const std::string& op,
                              const std::optional<std::string>& rowJson) {
     const std::string hashed = op == "PUT" ? "put." + objectType + "." + objectId + "." + rowJson.value_or("")
                                            : "delete." + objectType + "." + objectId;
-    Stmt s(m_db, "INSERT INTO ops (user_id, op, object_type, object_id, data, checksum, created_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    Stmt s(m_db, "INSERT INTO ops (user_id, op, object_type, object_id, data, checksum, created_at, replicated) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, userId).bind(2, op).bind(3, objectType).bind(4, objectId).bindOpt(5, rowJson);
-    s.bind(6, std::int64_t(opChecksum(hashed))).bind(7, nowMicros());
+    s.bind(6, std::int64_t(opChecksum(hashed))).bind(7, nowMicros()).bind(8, std::int64_t(m_holdReplication ? 0 : 1));
     s.run();
     return sqlite3_last_insert_rowid(m_db);
+}
+
+void Store::holdReplication(bool hold) {
+    m_holdReplication = hold;
+    if (!hold)
+        releaseOps(-1);
+}
+
+std::int64_t Store::releaseOps(std::int64_t count) {
+    Stmt s(m_db, "UPDATE ops SET replicated = 1 WHERE op_id IN (SELECT op_id FROM ops WHERE replicated = 0 "
+                 "ORDER BY op_id LIMIT ?)");
+    s.bind(1, count).run();
+    return changes();
+}
+
+std::int64_t Store::replicatedUpTo(sqlite3* db) {
+    Stmt s(db, "SELECT MIN(op_id) - 1 FROM ops WHERE replicated = 0");
+    if (s.step() && !s.isNull(0))
+        return s.integer(0);
+    return std::numeric_limits<std::int64_t>::max();
+}
+
+StoreReader::StoreReader(const Store& store) {
+    if (sqlite3_open_v2(store.path().c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw SqlError("cannot open " + store.path() + " for reading: " + msg);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+}
+
+StoreReader::~StoreReader() {
+    finalizeCached(m_db);
+    sqlite3_close(m_db);
+}
+
+StoreReader::Snapshot::Snapshot(StoreReader& reader) : m_db(reader.db()) {
+    Stmt(m_db, "BEGIN").run();
+}
+
+StoreReader::Snapshot::~Snapshot() {
+    try {
+        Stmt(m_db, "COMMIT").run();
+    } catch (...) {
+    }
 }
 
 std::optional<std::string> Store::setting(const std::string& key) {

@@ -77,13 +77,51 @@ public:
                           const std::string& objectType, const std::string& objectId,
                           const std::optional<std::string>& rowJson);
 
+    // Replication as the sync service sees it: while held, new ops wait in the log
+    // unreplicated; releaseOps makes the oldest `count` waiting ops (all for -1) replicated
+    // and returns how many. replicatedUpTo is the op id up to which every op is replicated.
+    void holdReplication(bool hold);
+    bool holdingReplication() const { return m_holdReplication; }
+    std::int64_t releaseOps(std::int64_t count);
+    static std::int64_t replicatedUpTo(sqlite3* db);
+    const std::string& path() const { return m_path; }
+
     // Key-value settings of this data folder (e.g. the generated JWT secret).
     std::optional<std::string> setting(const std::string& key);
     void setSetting(const std::string& key, const std::string& value);
 
 private:
+    bool hasTable(const std::string& name);
+    void addColumnIfMissing(const std::string& table, const std::string& column, const std::string& declaration);
+
+    std::string m_path;
     sqlite3* m_db = nullptr;
     std::mutex m_mutex;
+    bool m_holdReplication = false;
+};
+
+// A read-only connection of one sync stream: it reads the op log in snapshots of its own,
+// without the store's lock, so that a stream never holds up the other requests' writes.
+class StoreReader {
+public:
+    explicit StoreReader(const Store& store);
+    ~StoreReader();
+    StoreReader(const StoreReader&) = delete;
+    StoreReader& operator=(const StoreReader&) = delete;
+    sqlite3* db() { return m_db; }
+
+    // Statements in between see one state of the store.
+    class Snapshot {
+    public:
+        explicit Snapshot(StoreReader& reader);
+        ~Snapshot();
+
+    private:
+        sqlite3* m_db;
+    };
+
+private:
+    sqlite3* m_db = nullptr;
 };
 
 // Begins IMMEDIATE; rolls back unless commit() ran.

@@ -2,7 +2,8 @@
 // tables whose user_id is the token's subject) as newline-delimited JSON with checkpoints,
 // data lines and checksums; GET /write-checkpoint2.json counts write checkpoints per user
 // and client. A stream wakes after every store change and sends a new checkpoint when the
-// bucket or the client's write checkpoint moved.
+// replicated part of the bucket or the client's write checkpoint moved; a write checkpoint
+// shows in checkpoints once the op log is replicated up to where it stood at the request.
 #include "jwt.h"
 #include "json_util.h"
 #include "server.h"
@@ -95,17 +96,19 @@ struct StreamState {
     std::int64_t nextKeepaliveMs = 0;
     int linesWritten = 0;
     int dropAfterLines = -1;
+    std::unique_ptr<StoreReader> reader;
 };
 
 std::int64_t nowMs() { return nowMicros() / 1000; }
 
 // The bucket's totals now. The op log only grows, so a stream adds the ops after the
 // totals it already has instead of summing the whole log on every change.
-BucketSnapshot snapshot(Store& store, const std::string& sub, const std::string& clientId,
+BucketSnapshot snapshot(sqlite3* db, const std::string& sub, const std::string& clientId,
                         const std::optional<BucketSnapshot>& known) {
     BucketSnapshot out = known.value_or(BucketSnapshot{});
     out.writeCheckpoint.reset();
-    Stmt s(store.db(), "SELECT MAX(op_id), COUNT(*), COALESCE(SUM(checksum), 0) FROM ops WHERE user_id = ? AND op_id > ?");
+    Stmt s(db, "SELECT MAX(op_id), COUNT(*), COALESCE(SUM(checksum), 0) FROM ops "
+                       "WHERE user_id = ? AND op_id > ? AND replicated = 1");
     s.bind(1, sub).bind(2, out.lastOp);
     if (s.step() && !s.isNull(0)) {
         out.lastOp = s.integer(0);
@@ -113,9 +116,10 @@ BucketSnapshot snapshot(Store& store, const std::string& sub, const std::string&
         out.checksum += std::uint32_t(std::uint64_t(s.integer(2)) & 0xffffffffULL);
     }
     if (!clientId.empty()) {
-        Stmt w(store.db(), "SELECT counter FROM write_checkpoints WHERE user_id = ? AND client_id = ?");
-        w.bind(1, sub).bind(2, clientId);
-        if (w.step())
+        Stmt w(db, "SELECT MAX(counter) FROM write_checkpoint_log WHERE user_id = ? AND client_id = ? "
+                   "AND op_id <= ?");
+        w.bind(1, sub).bind(2, clientId).bind(3, Store::replicatedUpTo(db));
+        if (w.step() && !w.isNull(0))
             out.writeCheckpoint = w.integer(0);
     }
     return out;
@@ -124,18 +128,27 @@ BucketSnapshot snapshot(Store& store, const std::string& sub, const std::string&
 // The lines that bring the client from its position to the store's current state.
 std::vector<std::string> linesFor(DevServer& srv, StreamState& st) {
     std::vector<std::string> lines;
-    Store& store = srv.store();
-    auto lock = store.lock();
-    const BucketSnapshot now = snapshot(store, st.user.sub, st.clientId, st.sent);
+    if (!st.reader)
+        st.reader = std::make_unique<StoreReader>(srv.store());
+    sqlite3* db = st.reader->db();
+    StoreReader::Snapshot consistent(*st.reader);
+    const BucketSnapshot now = snapshot(db, st.user.sub, st.clientId, st.sent);
     if (!st.first && st.sent && st.sent->sameAs(now))
         return lines;
 
     std::uint32_t announced = now.checksum;
+    bool complete = true;
     {
         std::lock_guard<std::mutex> faults(srv.syncFaultMutex);
-        if (srv.syncFaults.corruptChecksums > 0) {
-            --srv.syncFaults.corruptChecksums;
+        SyncFaults& f = srv.syncFaults;
+        if (f.corruptChecksums != 0) {
+            if (f.corruptChecksums > 0)
+                --f.corruptChecksums;
             announced += 1;
+        }
+        if (f.withholdComplete > 0) {
+            --f.withholdComplete;
+            complete = false;
         }
     }
     // The real service sends bucket checksums as signed 32-bit numbers.
@@ -155,8 +168,8 @@ std::vector<std::string> linesFor(DevServer& srv, StreamState& st) {
         lines.push_back(toJson(QJsonObject{{"checkpoint_diff", cp}}));
     }
 
-    Stmt ops(store.db(), "SELECT op_id, op, object_type, object_id, data, checksum FROM ops "
-                         "WHERE user_id = ? AND op_id > ? AND op_id <= ? ORDER BY op_id");
+    Stmt ops(db, "SELECT op_id, op, object_type, object_id, data, checksum FROM ops "
+                         "WHERE user_id = ? AND op_id > ? AND op_id <= ? AND replicated = 1 ORDER BY op_id");
     ops.bind(1, st.user.sub).bind(2, st.after).bind(3, now.lastOp);
     QJsonArray batch;
     std::int64_t batchAfter = st.after;
@@ -193,8 +206,10 @@ std::vector<std::string> linesFor(DevServer& srv, StreamState& st) {
             flush();
     }
     flush();
-    lines.push_back(toJson(QJsonObject{{"checkpoint_complete",
-                                        QJsonObject{{"last_op_id", qs(std::to_string(now.lastOp))}}}}));
+    // Withheld, the checkpoint is superseded by the next one, as the service may do.
+    if (complete)
+        lines.push_back(toJson(QJsonObject{{"checkpoint_complete",
+                                            QJsonObject{{"last_op_id", qs(std::to_string(now.lastOp))}}}}));
     st.after = std::max(st.after, now.lastOp);
     st.sent = now;
     st.first = false;
@@ -326,23 +341,25 @@ void DevServer::registerSync() {
         std::int64_t counter = 0;
         {
             auto lock = store().lock();
-            Stmt up(store().db(), "INSERT INTO write_checkpoints (user_id, client_id, counter, op_id) "
-                                  "VALUES (?, ?, 1, (SELECT COALESCE(MAX(op_id), 0) FROM ops)) "
-                                  "ON CONFLICT(user_id, client_id) DO UPDATE SET counter = counter + 1, "
-                                  "op_id = excluded.op_id RETURNING counter");
+            Stmt up(store().db(), "INSERT INTO write_checkpoint_log (user_id, client_id, counter, op_id) "
+                                  "VALUES (?1, ?2, (SELECT COALESCE(MAX(counter), 0) + 1 FROM write_checkpoint_log "
+                                  "WHERE user_id = ?1 AND client_id = ?2), (SELECT COALESCE(MAX(op_id), 0) FROM ops)) "
+                                  "RETURNING counter");
             up.bind(1, user.sub).bind(2, clientId);
             if (up.step())
                 counter = up.integer(0);
             up.run();
         }
-        // Every write of this user is already in the op log, so the checkpoint is reached at once.
+        // Reached at once unless replication is held; the streams send it when it is.
         m_syncHub.notify();
         writeJson(res, 200,
                   toJson(QJsonObject{{"data", QJsonObject{{"write_checkpoint", qs(std::to_string(counter))}}}}));
     });
 
     // Test controls: {"drop_after_lines": N} cuts the next stream after N lines;
-    // {"corrupt_checksums": N} gives the next N checkpoint lines a wrong bucket checksum.
+    // {"corrupt_checksums": N} gives the next N checkpoint lines a wrong bucket checksum
+    // (-1: every one until cleared); {"withhold_complete": N} sends the next N checkpoints
+    // without their checkpoint_complete.
     m_routes.Post("/__dev/sync-faults", [this](const httplib::Request& req, httplib::Response& res) {
         std::string error;
         const auto body = parseJson(req.body, &error);
@@ -356,8 +373,35 @@ void DevServer::registerSync() {
             syncFaults.dropAfterLines = o.value("drop_after_lines").toInt(-1);
         if (o.contains("corrupt_checksums"))
             syncFaults.corruptChecksums = o.value("corrupt_checksums").toInt(0);
+        if (o.contains("withhold_complete"))
+            syncFaults.withholdComplete = o.value("withhold_complete").toInt(0);
         writeJson(res, 200, toJson(QJsonObject{{"drop_after_lines", syncFaults.dropAfterLines},
-                                               {"corrupt_checksums", syncFaults.corruptChecksums}}));
+                                               {"corrupt_checksums", syncFaults.corruptChecksums},
+                                               {"withhold_complete", syncFaults.withholdComplete}}));
+    });
+
+    // Replication lag on demand: {"hold": true} keeps the ops of later writes from the
+    // streams (the tables change at once, as the backend's do); {"release": N} replicates
+    // the oldest N held ops; {"hold": false} replicates all and stops holding.
+    m_routes.Post("/__dev/replication", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto body = parseJson(req.body, nullptr);
+        if (!body || !body->isObject()) {
+            writeJson(res, 400, R"({"message":"body must be a JSON object"})");
+            return;
+        }
+        const QJsonObject o = body->toObject();
+        std::int64_t released = 0;
+        bool holding = false;
+        {
+            auto lock = store().lock();
+            if (o.contains("hold"))
+                store().holdReplication(o.value("hold").toBool());
+            if (o.contains("release"))
+                released = store().releaseOps(o.value("release").toInteger(-1));
+            holding = store().holdingReplication();
+        }
+        m_syncHub.notify();
+        writeJson(res, 200, toJson(QJsonObject{{"holding", holding}, {"released", qint64(released)}}));
     });
     m_routes.Delete("/__dev/sync-faults", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(syncFaultMutex);

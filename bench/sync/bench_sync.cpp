@@ -1,5 +1,7 @@
 // Sync throughput over loopback against tamrivel-devserver.
-//   bench_sync [rows=50000] [changes=5000]
+//   bench_sync [rows=50000] [changes=5000] [rounds=5]
+// The upload is timed in rounds, each against the same REST writes alone right after it, so
+// that both see the same load on the machine; the medians are compared.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -11,8 +13,10 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rowCount = argc > 1 ? QString(argv[1]).toInt() : 50000;
     const int changeCount = argc > 2 ? QString(argv[2]).toInt() : 5000;
+    const int rounds = std::max(1, argc > 3 ? QString(argv[3]).toInt() : 5);
     crypt::registerCodec();
     QTemporaryDir dir;
 
@@ -165,36 +170,55 @@ int main(int argc, char** argv) {
         const double downloadMs = double(t.nsecsElapsed()) / 1e6;
         const qint64 got = wait(db->getAll("SELECT COUNT(*) FROM gardens")).first().value(0).toLongLong();
 
-        // Upload: so many queued single-row changes (each its own transaction).
-        wait(db->disconnect());
-        for (int i = 0; i < changeCount; ++i) {
-            QVariantList args{QStringLiteral("g%1").arg(i, 6, 10, QChar('0'))};
-            wait(db->execute("UPDATE gardens SET sessions = sessions + 1 WHERE id = ?", args));
-        }
-        t.restart();
-        wait(db->connect(connector));
+        // Upload: so many queued single-row changes (each its own transaction), against the
+        // same number of REST writes alone, one after the other, round by round.
+        const int perRound = std::max(1, std::min(changeCount, rowCount) / rounds);
+        std::vector<double> uploadMs, restMs;
         // Looked at every 10 ms with a one-page read: counting the queue at every turn of the
         // event loop would compete with the upload for the UI thread and a read connection.
         const auto queued = [&] { return wait(db->getAll("SELECT EXISTS (SELECT 1 FROM _ts_crud)")).first().value(0).toBool(); };
-        if (!spinUntil(600000, 10, [&] { return !queued(); })) throw std::runtime_error("upload did not finish");
-        const double uploadMs = double(t.nsecsElapsed()) / 1e6;
-        wait(db->disconnect());
+        for (int r = 0; r < rounds; ++r) {
+            // First the rows the previous round's REST writes changed come down, so that the
+            // upload is timed alone.
+            if (r > 0) {
+                wait(db->connect(connector));
+                if (!spinUntil(600000, 10, [&] { return db->currentStatus().hasSynced; }))
+                    throw std::runtime_error("no sync before the upload");
+            }
+            wait(db->disconnect());
+            for (int i = r * perRound; i < (r + 1) * perRound; ++i) {
+                QVariantList args{QStringLiteral("g%1").arg(i, 6, 10, QChar('0'))};
+                wait(db->execute("UPDATE gardens SET sessions = sessions + 1 WHERE id = ?", args));
+            }
+            t.restart();
+            wait(db->connect(connector));
+            if (!spinUntil(600000, 10, [&] { return !queued(); })) throw std::runtime_error("upload did not finish");
+            uploadMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            wait(db->disconnect());
 
-        // The REST writes alone, one after the other, for comparison.
-        t.restart();
-        for (int i = 0; i < changeCount; ++i) {
-            QJsonObject values{{"sessions", i}};
-            wait(client.rest()->update("gardens", QStringLiteral("g%1").arg(i, 6, 10, QChar('0')), values));
+            t.restart();
+            for (int i = r * perRound; i < (r + 1) * perRound; ++i) {
+                QJsonObject values{{"sessions", i}};
+                wait(client.rest()->update("gardens", QStringLiteral("g%1").arg(i, 6, 10, QChar('0')), values));
+            }
+            restMs.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        const double restMs = double(t.nsecsElapsed()) / 1e6;
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        const double upload = median(uploadMs), rest = median(restMs);
 
         std::printf("rows downloaded:       %lld of %d\n", got, rowCount);
         std::printf("insert baseline:       %.0f ms (%.0f rows/s)\n", insertMs, rowCount / insertMs * 1000);
         std::printf("initial download:      %.0f ms (%.0f rows/s)\n", downloadMs, rowCount / downloadMs * 1000);
         std::printf("download / insert:     %.2f (goal <= 3)\n", downloadMs / insertMs);
-        std::printf("upload of %d changes: %.0f ms (%.0f changes/s, goal >= 1000)\n", changeCount, uploadMs,
-                    changeCount / uploadMs * 1000);
-        std::printf("the same REST writes alone: %.0f ms (%.0f requests/s)\n", restMs, changeCount / restMs * 1000);
+        std::printf("upload, %d rounds of %d changes: median %.0f ms (%.0f changes/s, goal >= 1000)\n", rounds, perRound,
+                    upload, perRound / upload * 1000);
+        std::printf("the same REST writes alone:     median %.0f ms (%.0f requests/s)\n", rest, perRound / rest * 1000);
+        std::printf("upload / REST writes:           %.2f (goal >= 0.85; rounds:", rest / upload);
+        for (std::size_t r = 0; r < uploadMs.size(); ++r) std::printf(" %.2f", restMs[r] / uploadMs[r]);
+        std::printf(")\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_sync failed: %s\n", e.what());
         server.terminate();

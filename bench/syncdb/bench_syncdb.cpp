@@ -16,7 +16,7 @@
 #include "platform/syncdb/sync_database.h"
 
 using namespace tamrivel;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -66,15 +66,15 @@ int main(int argc, char** argv) {
     std::uint64_t derivationsPerOpen = 0;
     for (int i = 0; i < kRounds; ++i) {
         salt[0] = static_cast<unsigned char>(i);
-        const auto t0 = Clock::now();
+        const auto t0 = SteadyClock::now();
         auto keys = crypt::detail::deriveKeys(spec, salt);
-        derive.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        derive.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count());
 
         crypt::detail::clearKeyCache();
         const std::uint64_t before = crypt::detail::derivationCount();
-        const auto t1 = Clock::now();
+        const auto t1 = SteadyClock::now();
         auto db = wait(syncdb::SyncDatabase::open(path, schema(), passphrase));
-        pool.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+        pool.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - t1).count());
         derivationsPerOpen = crypt::detail::derivationCount() - before;
     }
     const double d = median(derive);

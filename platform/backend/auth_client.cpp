@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 
-#include "platform/backend/clock.h"
 #include "platform/backend/endpoint.h"
 #include "platform/backend/error_decoding.h"
 #include "platform/backend/errors.h"
@@ -31,10 +30,6 @@ signals:
 using detail::RefreshFlight;
 
 namespace {
-
-AuthError sessionMissing() {
-    return AuthError(QStringLiteral("Auth session missing"), QString(), 0);
-}
 
 QByteArray otpTypeName(AuthClient::OtpType type) {
     switch (type) {
@@ -86,7 +81,7 @@ AuthClient::AuthClient(QNetworkAccessManager* nam, const ClientOptions& options,
     : QObject(parent),
       m_nam(nam),
       m_options(options),
-      m_clock(options.clock ? options.clock : SystemClock::instance()),
+      m_clock(options.clock),
       m_store(store),
       m_base(checkedBaseUrl(options.baseUrl)),
       m_apiKey(options.apiKey.trimmed()) {
@@ -97,17 +92,17 @@ AuthClient::AuthClient(QNetworkAccessManager* nam, const ClientOptions& options,
 AuthClient::~AuthClient() = default;
 
 qint64 AuthClient::nowSecs() const {
-    return m_clock->nowMs() / 1000;
+    return clock().nowMs() / 1000;
 }
 
 bool AuthClient::isDue(const Session& s) const {
     if (!s.expiresAt) return false;
-    return *s.expiresAt * 1000 - m_clock->nowMs() <
+    return *s.expiresAt * 1000 - clock().nowMs() <
            std::chrono::milliseconds(m_options.refreshMargin).count();
 }
 
 bool AuthClient::isExpired(const Session& s) const {
-    return s.expiresAt && *s.expiresAt * 1000 <= m_clock->nowMs();
+    return s.expiresAt && *s.expiresAt * 1000 <= clock().nowMs();
 }
 
 std::optional<User> AuthClient::currentUser() const {
@@ -134,7 +129,7 @@ void AuthClient::restoreSession() {
         }
         return;
     }
-    m_tick = m_clock->startTimer(m_options.autoRefreshTick, true, [this] { onTick(); });
+    m_tick = clock().periodic(int(m_options.autoRefreshTick.count()), [this] { onTick(); });
     if (isDue(*m_session)) refreshQuietly();
 }
 
@@ -152,8 +147,8 @@ void AuthClient::adoptSession(const Session& session, Event event) {
     m_store->save(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact));
     if (event != Event::TokenRefreshed && event != Event::UserUpdated) ++m_generation;
     m_session = session;
-    if (!m_tick)
-        m_tick = m_clock->startTimer(m_options.autoRefreshTick, true, [this] { onTick(); });
+    if (!m_tick.active())
+        m_tick = clock().periodic(int(m_options.autoRefreshTick.count()), [this] { onTick(); });
     emit authStateChanged(event);
 }
 
@@ -161,7 +156,7 @@ void AuthClient::dropSession() {
     if (!m_session) return;
     ++m_generation;
     m_session.reset();
-    m_tick.reset();
+    m_tick.cancel();
     try {
         m_store->clear();
     } catch (const std::exception&) {
@@ -195,7 +190,7 @@ QCoro::Task<HttpResponse> AuthClient::call(QByteArray method, QString path, QByt
         request.hasBody = true;
         if (body) request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    HttpResponse response = co_await sendHttp(m_nam, m_clock, request, timeout);
+    HttpResponse response = co_await sendHttp(m_nam, clock(), request, timeout);
     if (response.failure == HttpResponse::Failure::Timeout)
         throw AuthTimeoutError(response.failureText);
     if (response.failure == HttpResponse::Failure::Network)
@@ -211,7 +206,7 @@ QCoro::Task<Session> AuthClient::signInCall(QString path, QByteArray query, QJso
     QPointer<AuthClient> self(this);
     const HttpResponse response = co_await call(QByteArrayLiteral("POST"), path, query, body,
                                                 QString(), m_options.requestTimeout);
-    if (!self) throw sessionMissing();
+    if (!self) throw sessionMissingError();
     Session session = parseSession(response.body);
     adoptSession(session, event);
     co_return session;
@@ -227,7 +222,7 @@ QCoro::Task<SignUpResult> AuthClient::signUp(QString email, QString password, QJ
     const HttpResponse response =
         co_await call(QByteArrayLiteral("POST"), QStringLiteral("/signup"), QByteArray(), body,
                       QString(), m_options.requestTimeout);
-    if (!self) throw sessionMissing();
+    if (!self) throw sessionMissingError();
     const QJsonObject o = bodyObject(response.body);
     SignUpResult result;
     if (Session::looksLikeSession(o)) {
@@ -276,17 +271,29 @@ QCoro::Task<void> AuthClient::sendRecoveryCode(QString email) {
                   QString(), m_options.requestTimeout);
 }
 
-QCoro::Task<User> AuthClient::updateUser(UserUpdate update) {
+QCoro::Task<HttpResponse> AuthClient::userCall(QByteArray method, std::optional<QJsonObject> body) {
     QPointer<AuthClient> self(this);
     const std::optional<Session> session = co_await validSession();
-    if (!self || !session) throw sessionMissing();
+    if (!self || !session) throw sessionMissingError();
+    const quint64 generation = m_generation;
+    try {
+        co_return co_await call(method, QStringLiteral("/user"), QByteArray(), body, session->accessToken,
+                                m_options.requestTimeout);
+    } catch (const AuthError& e) {
+        // The session was ended elsewhere (a sign-out of every session on another device):
+        // it is over here too.
+        if (self && e.code() == QLatin1String("session_not_found") && generation == m_generation) dropSession();
+        throw;
+    }
+}
+
+QCoro::Task<User> AuthClient::updateUser(UserUpdate update) {
+    QPointer<AuthClient> self(this);
     QJsonObject body;
     if (update.password) body.insert(QStringLiteral("password"), *update.password);
     if (update.data) body.insert(QStringLiteral("data"), *update.data);
-    const HttpResponse response =
-        co_await call(QByteArrayLiteral("PUT"), QStringLiteral("/user"), QByteArray(), body,
-                      session->accessToken, m_options.requestTimeout);
-    if (!self) throw sessionMissing();
+    const HttpResponse response = co_await userCall(QByteArrayLiteral("PUT"), body);
+    if (!self) throw sessionMissingError();
     const User user = parseUser(bodyObject(response.body));
     // Only when the session is still the one the update was made with.
     if (m_session && m_session->user.id == user.id) {
@@ -298,12 +305,7 @@ QCoro::Task<User> AuthClient::updateUser(UserUpdate update) {
 }
 
 QCoro::Task<User> AuthClient::fetchUser() {
-    QPointer<AuthClient> self(this);
-    const std::optional<Session> session = co_await validSession();
-    if (!self || !session) throw sessionMissing();
-    const HttpResponse response =
-        co_await call(QByteArrayLiteral("GET"), QStringLiteral("/user"), QByteArray(), std::nullopt,
-                      session->accessToken, m_options.requestTimeout);
+    const HttpResponse response = co_await userCall(QByteArrayLiteral("GET"), std::nullopt);
     co_return parseUser(bodyObject(response.body));
 }
 
@@ -312,7 +314,7 @@ QCoro::Task<void> AuthClient::signOut(LogoutScope scope) {
     const QByteArray query = "scope=" + scopeName(scope);
     if (scope == LogoutScope::Others) {
         const std::optional<Session> session = co_await validSession();
-        if (!self || !session) throw sessionMissing();
+        if (!self || !session) throw sessionMissingError();
         co_await call(QByteArrayLiteral("POST"), QStringLiteral("/logout"), query, std::nullopt,
                       session->accessToken, m_options.requestTimeout);
         co_return;
@@ -329,7 +331,7 @@ QCoro::Task<void> AuthClient::signOut(LogoutScope scope) {
 }
 
 QCoro::Task<Session> AuthClient::refreshSession() {
-    if (!m_session) throw sessionMissing();
+    if (!m_session) throw sessionMissingError();
     std::shared_ptr<RefreshFlight> flight = m_flight;
     if (!flight) {
         flight = std::make_shared<RefreshFlight>();
@@ -352,11 +354,11 @@ QCoro::Task<void> AuthClient::runRefresh(std::shared_ptr<RefreshFlight> flight,
             co_await call(QByteArrayLiteral("POST"), QStringLiteral("/token"),
                           QByteArrayLiteral("grant_type=refresh_token"), body, QString(),
                           m_options.refreshTimeout);
-        if (!self) throw sessionMissing();
+        if (!self) throw sessionMissingError();
         const Session session = parseSession(response.body);
         if (generation != m_generation) {
             // Signed out or in again meanwhile: this answer belongs to the old session.
-            if (!m_session) throw sessionMissing();
+            if (!m_session) throw sessionMissingError();
             flight->session = m_session;
         } else {
             // The old refresh token is spent now; the new one must be kept.

@@ -17,6 +17,7 @@
 #include "platform/backend/client_options.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/session.h"
+#include "platform/clock/clock.h"
 
 class QNetworkAccessManager;
 
@@ -26,7 +27,6 @@ namespace detail {
 class RefreshFlight;
 }
 class SessionStore;
-class TimerHandle;
 
 struct SignUpResult {
     // Present when the service signed the user in at once; absent while the
@@ -70,6 +70,9 @@ public:
     // Signs in; a recovery code reports PasswordRecovery instead of SignedIn.
     QCoro::Task<Session> verifyEmailCode(QString email, QString code, OtpType type);
     QCoro::Task<void> sendRecoveryCode(QString email);
+    // Both end the local session (SignedOut) when the service answers that it no longer
+    // knows it ("session_not_found": signed out everywhere from another device); the error
+    // still reaches the caller.
     QCoro::Task<User> updateUser(UserUpdate update);
     QCoro::Task<User> fetchUser();
     // Global and local: the local session is forgotten first (SignedOut), the
@@ -94,6 +97,8 @@ private:
     QCoro::Task<HttpResponse> call(QByteArray method, QString path, QByteArray query,
                                    std::optional<QJsonObject> body, QString bearer,
                                    std::chrono::milliseconds timeout);
+    // GET or PUT /user with the session's access token.
+    QCoro::Task<HttpResponse> userCall(QByteArray method, std::optional<QJsonObject> body);
     QCoro::Task<Session> signInCall(QString path, QByteArray query, QJsonObject body, Event event);
     QCoro::Task<void> runRefresh(std::shared_ptr<detail::RefreshFlight> flight,
                                  QString refreshToken, quint64 generation);
@@ -108,14 +113,16 @@ private:
 
     QNetworkAccessManager* m_nam;
     ClientOptions m_options;
-    Clock* m_clock;
+    // The options' clock, or the process-wide one at each use.
+    tamrivel::Clock& clock() const { return m_clock ? *m_clock : tamrivel::Clock::instance(); }
+    tamrivel::Clock* m_clock;
     SessionStore* m_store;
     QUrl m_base;
     QString m_apiKey;
     std::optional<Session> m_session;
     quint64 m_generation = 0;  // changes whenever the session is replaced or dropped
     std::shared_ptr<detail::RefreshFlight> m_flight;
-    std::unique_ptr<TimerHandle> m_tick;
+    tamrivel::TimerHandle m_tick;
 };
 
 }  // namespace tamrivel::backend

@@ -3,9 +3,11 @@
 #include <QString>
 #include <chrono>
 
-namespace tamrivel::backend {
-
+namespace tamrivel {
 class Clock;
+}
+
+namespace tamrivel::backend {
 
 struct ClientOptions {
     QString baseUrl;  // https://<project>.<domain>, or http on loopback
@@ -16,7 +18,9 @@ struct ClientOptions {
     std::chrono::seconds refreshMargin{60};
     // How often the signed-in client checks whether a refresh is due.
     std::chrono::milliseconds autoRefreshTick{30000};
-    Clock* clock = nullptr;  // SystemClock when null
+    // Wall time (token expiry) and timers (time-outs, the refresh tick); the
+    // process-wide clock when null.
+    tamrivel::Clock* clock = nullptr;
 };
 
 }  // namespace tamrivel::backend

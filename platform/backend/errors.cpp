@@ -12,6 +12,10 @@ AuthError::AuthError(const QString& message, const QString& code, int status,
                      QStringList weakPasswordReasons)
     : BackendError(message, code, status), m_reasons(std::move(weakPasswordReasons)) {}
 
+AuthError sessionMissingError() {
+    return AuthError(QStringLiteral("Auth session missing"), QString(), 0);
+}
+
 RestError::RestError(const QString& message, const QString& code, int status,
                      const QString& details, const QString& hint)
     : BackendError(message, code, status), m_details(details), m_hint(hint) {}

@@ -42,6 +42,9 @@ private:
     QStringList m_reasons;
 };
 
+// The call needs a signed-in session and there is none (no request was sent).
+AuthError sessionMissingError();
+
 // An answer of the REST service that is an error.
 class RestError : public virtual BackendError {
 public:

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "platform/backend/clock.h"
+#include "platform/clock/clock.h"
 
 namespace tamrivel::backend {
 
@@ -17,7 +17,7 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* nam, Clock* clock, HttpRequest request,
+QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* nam, tamrivel::Clock& clock, HttpRequest request,
                                    std::chrono::milliseconds timeout) {
     QNetworkRequest req(request.url);
     // The API never redirects; following one could carry the token elsewhere.
@@ -37,7 +37,7 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* nam, Clock* clock, Htt
 
     bool timedOut = false;
     QPointer<QNetworkReply> guard(raw);
-    auto timer = clock->startTimer(timeout, false, [&timedOut, guard] {
+    tamrivel::TimerHandle timer = clock.singleShot(int(timeout.count()), [&timedOut, guard] {
         timedOut = true;
         // Queued: aborting finishes the reply, and the awaiting code must not run
         // (and drop this timer) inside the timer's own signal.
@@ -45,7 +45,7 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* nam, Clock* clock, Htt
             QMetaObject::invokeMethod(guard.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     });
     co_await reply.get();
-    timer.reset();
+    timer.cancel();
 
     HttpResponse response;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

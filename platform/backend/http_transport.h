@@ -13,9 +13,11 @@
 
 class QNetworkAccessManager;
 
-namespace tamrivel::backend {
-
+namespace tamrivel {
 class Clock;
+}
+
+namespace tamrivel::backend {
 
 struct HttpRequest {
     QByteArray method;  // GET, POST, PUT, PATCH, DELETE
@@ -36,7 +38,8 @@ struct HttpResponse {
     QByteArray header(const QByteArray& name) const;
 };
 
-QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* nam, Clock* clock, HttpRequest request,
+// The time-out runs on `clock`.
+QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* nam, tamrivel::Clock& clock, HttpRequest request,
                                    std::chrono::milliseconds timeout);
 
 }  // namespace tamrivel::backend

@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include "platform/backend/auth_client.h"
-#include "platform/backend/clock.h"
 #include "platform/backend/endpoint.h"
 #include "platform/backend/error_decoding.h"
 #include "platform/backend/errors.h"
@@ -28,7 +27,7 @@ void checkRows(const QJsonValue& rows) {
 RestClient::RestClient(QNetworkAccessManager* nam, const ClientOptions& options, AuthClient* auth)
     : m_nam(nam),
       m_options(options),
-      m_clock(options.clock ? options.clock : SystemClock::instance()),
+      m_clock(options.clock),
       m_auth(auth),
       m_base(checkedBaseUrl(options.baseUrl)),
       m_apiKey(options.apiKey.trimmed()) {
@@ -58,11 +57,14 @@ QByteArray RestClient::columnsQuery(const QJsonValue& rows) {
 }
 
 QCoro::Task<HttpResponse> RestClient::send(QByteArray method, QUrl url, QByteArray prefer,
-                                           std::optional<QJsonValue> body) {
+                                           std::optional<QJsonValue> body, As as) {
     QString bearer = m_apiKey;
     if (m_auth) {
         const std::optional<Session> session = co_await m_auth->validSession();
         if (session) bearer = session->accessToken;
+        else if (as == As::SignedInUser) throw sessionMissingError();
+    } else if (as == As::SignedInUser) {
+        throw sessionMissingError();
     }
     HttpRequest request;
     request.method = method;
@@ -79,7 +81,7 @@ QCoro::Task<HttpResponse> RestClient::send(QByteArray method, QUrl url, QByteArr
                            ? QJsonDocument(body->toArray()).toJson(QJsonDocument::Compact)
                            : QJsonDocument(body->toObject()).toJson(QJsonDocument::Compact);
     }
-    HttpResponse response = co_await sendHttp(m_nam, m_clock, request, m_options.requestTimeout);
+    HttpResponse response = co_await sendHttp(m_nam, clock(), request, m_options.requestTimeout);
     if (response.failure == HttpResponse::Failure::Timeout)
         throw TimeoutError(response.failureText);
     if (response.failure == HttpResponse::Failure::Network)
@@ -89,30 +91,30 @@ QCoro::Task<HttpResponse> RestClient::send(QByteArray method, QUrl url, QByteArr
     co_return response;
 }
 
-QCoro::Task<void> RestClient::insert(QString table, QJsonValue rows) {
+QCoro::Task<void> RestClient::insert(QString table, QJsonValue rows, As as) {
     checkIdentifier(table, "table");
     checkRows(rows);
     co_await send(QByteArrayLiteral("POST"), tableUrl(table, columnsQuery(rows)),
-                  QByteArrayLiteral("return=minimal"), rows);
+                  QByteArrayLiteral("return=minimal"), rows, as);
 }
 
-QCoro::Task<void> RestClient::upsert(QString table, QJsonValue rows) {
+QCoro::Task<void> RestClient::upsert(QString table, QJsonValue rows, As as) {
     checkIdentifier(table, "table");
     checkRows(rows);
     co_await send(QByteArrayLiteral("POST"), tableUrl(table, columnsQuery(rows)),
-                  QByteArrayLiteral("resolution=merge-duplicates,return=minimal"), rows);
+                  QByteArrayLiteral("resolution=merge-duplicates,return=minimal"), rows, as);
 }
 
-QCoro::Task<void> RestClient::update(QString table, QString id, QJsonObject values) {
+QCoro::Task<void> RestClient::update(QString table, QString id, QJsonObject values, As as) {
     checkIdentifier(table, "table");
     co_await send(QByteArrayLiteral("PATCH"), tableUrl(table, idFilter(id)),
-                  QByteArrayLiteral("return=minimal"), QJsonValue(values));
+                  QByteArrayLiteral("return=minimal"), QJsonValue(values), as);
 }
 
-QCoro::Task<void> RestClient::remove(QString table, QString id) {
+QCoro::Task<void> RestClient::remove(QString table, QString id, As as) {
     checkIdentifier(table, "table");
     co_await send(QByteArrayLiteral("DELETE"), tableUrl(table, idFilter(id)),
-                  QByteArrayLiteral("return=minimal"), std::nullopt);
+                  QByteArrayLiteral("return=minimal"), std::nullopt, as);
 }
 
 QCoro::Task<QJsonValue> RestClient::rpc(QString name, QJsonObject args) {

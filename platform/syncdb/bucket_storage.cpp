@@ -20,11 +20,8 @@ namespace {
 // A prepared statement reused for many rows; the download path runs thousands.
 class Prepared {
 public:
-    Prepared(Connection& c, const char* sql) : m_c(c) {
-        const int rc = sqlite3_prepare_v2(c.handle(), sql, -1, &m_s, nullptr);
-        if (rc != SQLITE_OK) c.fail(rc);
-    }
-    ~Prepared() { sqlite3_finalize(m_s); }
+    Prepared(Connection& c, const char* sql) : m_c(c), m_sql(sql), m_s(c.acquireStatement(m_sql)) {}
+    ~Prepared() { m_c.releaseStatement(m_sql, m_s); }
     Prepared(const Prepared&) = delete;
     Prepared& operator=(const Prepared&) = delete;
 
@@ -79,6 +76,7 @@ private:
         if (rc != SQLITE_OK) m_c.fail(rc);
     }
     Connection& m_c;
+    QByteArray m_sql;
     sqlite3_stmt* m_s = nullptr;
 };
 

@@ -97,11 +97,13 @@ public:
             prepare(sql, args);
         } catch (...) {
             // The destructor does not run for a constructor that throws.
-            sqlite3_finalize(m_s);
+            if (m_s) m_c.releaseStatement(m_text, m_s);
             throw;
         }
     }
-    ~Statement() { sqlite3_finalize(m_s); }
+    ~Statement() {
+        if (m_s) m_c.releaseStatement(m_text, m_s);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -131,19 +133,8 @@ public:
 private:
     void prepare(const QString& sql, const QVariantList& args) {
         Connection& c = m_c;
-        const QByteArray text = sql.toUtf8();
-        const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(c.handle(), text.constData(), int(text.size()), &m_s, &tail);
-        if (rc != SQLITE_OK) c.fail(rc);
-        if (tail && *tail) {
-            sqlite3_stmt* next = nullptr;
-            rc = sqlite3_prepare_v2(c.handle(), tail, -1, &next, nullptr);
-            if (next) {
-                sqlite3_finalize(next);
-                c.fail(SQLITE_MISUSE, QStringLiteral("Only one statement can be run per call"));
-            }
-            if (rc != SQLITE_OK) c.fail(rc);
-        }
+        m_text = sql.toUtf8();
+        m_s = c.acquireStatement(m_text);
         const int expected = m_s ? sqlite3_bind_parameter_count(m_s) : 0;
         if (expected != args.size())
             c.fail(SQLITE_RANGE, QStringLiteral("The statement takes %1 arguments, %2 were given")
@@ -153,6 +144,7 @@ private:
     }
 
     Connection& m_c;
+    QByteArray m_text;
     sqlite3_stmt* m_s = nullptr;
     QStringList m_names;
     bool m_namesRead = false;
@@ -198,7 +190,49 @@ void recordingFunction(sqlite3_context* ctx, int, sqlite3_value**) {
 Connection::Connection(sqlite3* db) : m_db(db) {}
 
 Connection::~Connection() {
+    for (sqlite3_stmt* s : std::as_const(m_statements)) sqlite3_finalize(s);
     sqlite3_close_v2(m_db);
+}
+
+namespace {
+constexpr qsizetype kCachedStatements = 128;
+}  // namespace
+
+sqlite3_stmt* Connection::acquireStatement(const QByteArray& sql) {
+    if (auto it = m_statements.find(sql); it != m_statements.end()) {
+        sqlite3_stmt* s = it.value();
+        m_statements.erase(it);
+        return s;
+    }
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &s, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        fail(rc);
+    }
+    if (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        rc = sqlite3_prepare_v2(m_db, tail, -1, &next, nullptr);
+        if (next || rc != SQLITE_OK) {
+            sqlite3_finalize(next);
+            sqlite3_finalize(s);
+            if (rc != SQLITE_OK) fail(rc);
+            fail(SQLITE_MISUSE, QStringLiteral("Only one statement can be run per call"));
+        }
+    }
+    return s;
+}
+
+void Connection::releaseStatement(const QByteArray& sql, sqlite3_stmt* statement) noexcept {
+    if (!statement) return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_statements.size() < kCachedStatements && !m_statements.contains(sql)) {
+        m_statements.insert(sql, statement);
+        return;
+    }
+    sqlite3_finalize(statement);
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const QString& passphrase, Role role) {

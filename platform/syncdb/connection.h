@@ -2,6 +2,8 @@
 
 // One SQLite connection, used only on the thread that owns it.
 
+#include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -64,12 +66,20 @@ public:
     [[noreturn]] void fail(int rc) const;
     [[noreturn]] void fail(int rc, const QString& message) const;
 
+    // A prepared statement of `sql` (exactly one statement), kept from an earlier use when
+    // there is one: the queue and download paths run the same few statements for every
+    // change, and preparing them each time cost as much as running them. Give it back with
+    // releaseStatement. Throws DatabaseError.
+    sqlite3_stmt* acquireStatement(const QByteArray& sql);
+    void releaseStatement(const QByteArray& sql, sqlite3_stmt* statement) noexcept;
+
 private:
     explicit Connection(sqlite3* db);
     void installWriterHooks();
 
     sqlite3* m_db = nullptr;
     std::unique_ptr<WriterState> m_writer;
+    QHash<QByteArray, sqlite3_stmt*> m_statements;  // idle, by their text
 };
 
 }  // namespace tamrivel::syncdb::detail

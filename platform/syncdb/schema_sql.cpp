@@ -59,8 +59,11 @@ QList<TriggerSql> triggersFor(const Table& t) {
                               .arg(quoted(c.name), c.name);
     }
     const QString object = QStringLiteral("json_object(%1)").arg(newPairs.join(QLatin1String(", ")));
+    // A write checkpoint seen before this write cannot confirm it, and one of another account
+    // or of the service before a restart may be larger than the next one asked for: forget it.
     const QString markUnconfirmed =
-        QStringLiteral("UPDATE _ts_kv SET value = %1 WHERE key = 'write_target' AND value IS NOT %1;")
+        QStringLiteral("UPDATE _ts_kv SET value = %1 WHERE key = 'write_target' AND value IS NOT %1; "
+                       "DELETE FROM _ts_kv WHERE key = 'last_write_checkpoint';")
             .arg(kUnconfirmedTarget);
     const QString queue =
         QStringLiteral("INSERT INTO _ts_crud (tx_id, op, tbl, row_id, data) VALUES (_ts_tx_id(), '%1', '%2', %3, %4);");

@@ -39,11 +39,11 @@ public:
     std::vector<std::unique_ptr<Worker>> readers;
     detail::WriteLock lock;
     std::shared_ptr<detail::SyncLoop> loop;
-    // The queue's head transaction as the last complete() left it, so that the upload
-    // loop needs no read between two changes. Only complete() and writes of the app or a
-    // clear can remove entries; an append never moves the head of a non-empty queue.
-    // Every write but complete() and the download's drops it once it holds the lock.
-    std::optional<CrudTransaction> queueHead;
+    // The queue's first transactions (up to two) as the last complete() left them, so that
+    // the upload loop needs no read between two changes. Only complete() and writes of the
+    // app or a clear can remove entries; an append never changes the transactions before
+    // it. Every write but complete() and the download's drops them once it holds the lock.
+    QList<CrudTransaction> queueHead;
 
     Worker& reader() {
         Worker* best = readers.front().get();
@@ -69,7 +69,7 @@ public:
     QCoro::Task<void> internalWrite(std::function<QSet<QString>(Connection&)> fn, bool touchesQueue = false) {
         checkNotInsideBody();
         auto guard = co_await lock.acquire();
-        if (touchesQueue) queueHead.reset();
+        if (touchesQueue) queueHead.clear();
         Private* self = this;
         OnWorker<void> call(*writer, [self, fn](Connection& c) {
             c.begin();
@@ -203,7 +203,7 @@ QCoro::Task<std::optional<Row>> SyncDatabase::getOptional(QString sql, QVariantL
 QCoro::Task<ExecResult> SyncDatabase::execute(QString sql, QVariantList args) {
     Private::checkNotInsideBody();
     auto guard = co_await d->lock.acquire();
-    d->queueHead.reset();
+    d->queueHead.clear();
     Private* dd = d.get();
     OnWorker<ExecResult> call6(*d->writer, [dd, sql, args](Connection& c) {
         c.begin();
@@ -225,7 +225,7 @@ QCoro::Task<std::shared_ptr<detail::TxnState>> SyncDatabase::beginWriteTransacti
     auto txn = std::make_shared<detail::TxnState>();
     txn->d = d.get();
     txn->guard = co_await d->lock.acquire();
-    d->queueHead.reset();
+    d->queueHead.clear();
     OnWorker<void> call7(*d->writer, [](Connection& c) { c.begin(); });
     co_await call7;
     co_return txn;
@@ -303,13 +303,13 @@ struct QueueHead {
     QList<CrudEntry> entries;
 };
 
-// The oldest transaction of the queue with the values of its data, in one statement
-// that stops at the first entry of the next transaction.
-std::optional<QueueHead> readQueueHead(Connection& c) {
+// The oldest transaction of the queue after the entry `afterId` with the values of its
+// data, in one statement that stops at the first entry of the next transaction.
+std::optional<QueueHead> readQueueHead(Connection& c, qint64 afterId = 0) {
     std::optional<QueueHead> head;
     c.forEach(QStringLiteral("SELECT q.id, q.tx_id, q.op, q.tbl, q.row_id, q.data IS NULL, j.key, j.value "
-                             "FROM _ts_crud q LEFT JOIN json_each(q.data) j ORDER BY q.id"),
-              {}, [&](const Row& r) {
+                             "FROM _ts_crud q LEFT JOIN json_each(q.data) j WHERE q.id > ? ORDER BY q.id"),
+              {afterId}, [&](const Row& r) {
                   const qint64 clientId = r.value(0).toLongLong();
                   const qint64 txId = r.value(1).toLongLong();
                   if (!head) {
@@ -339,16 +339,32 @@ std::optional<QueueHead> readQueueHead(Connection& c) {
 }
 }  // namespace
 
+CrudTransaction SyncDatabase::crudTransaction(qint64 transactionId, QList<CrudEntry> entries) {
+    CrudTransaction tx;
+    tx.transactionId = transactionId;
+    tx.entries = std::move(entries);
+    tx.m_db = this;
+    return tx;
+}
+
 QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::getNextCrudTransaction() {
-    if (d->queueHead) co_return *d->queueHead;
+    // Copies: QCoro moves from an lvalue handed to co_return, which would empty the cache.
+    if (!d->queueHead.isEmpty()) co_return CrudTransaction(d->queueHead.first());
     OnWorker<std::optional<QueueHead>> call13(d->reader(), [](Connection& c) { return readQueueHead(c); });
     std::optional<QueueHead> head = co_await call13;
     if (!head) co_return std::nullopt;
-    CrudTransaction tx;
-    tx.transactionId = head->transactionId;
-    tx.entries = std::move(head->entries);
-    tx.m_db = this;
-    co_return tx;
+    co_return crudTransaction(head->transactionId, std::move(head->entries));
+}
+
+QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::getCrudTransactionAfter(CrudTransaction tx) {
+    if (tx.entries.isEmpty()) co_return std::nullopt;
+    const qint64 last = tx.entries.last().clientId;
+    if (d->queueHead.size() > 1 && d->queueHead.first().entries.last().clientId == last)
+        co_return CrudTransaction(d->queueHead.at(1));
+    OnWorker<std::optional<QueueHead>> call(d->reader(), [last](Connection& c) { return readQueueHead(c, last); });
+    std::optional<QueueHead> head = co_await call;
+    if (!head) co_return std::nullopt;
+    co_return crudTransaction(head->transactionId, std::move(head->entries));
 }
 
 QCoro::Task<void> CrudTransaction::complete() const {
@@ -363,13 +379,14 @@ QCoro::Task<void> CrudTransaction::complete() const {
 QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
     Private::checkNotInsideBody();
     auto guard = co_await d->lock.acquire();
-    d->queueHead.reset();
-    OnWorker<std::optional<QueueHead>> call(*d->writer, [lastClientId](Connection& c) {
+    d->queueHead.clear();
+    OnWorker<QList<QueueHead>> call(*d->writer, [lastClientId](Connection& c) {
         c.begin();
         c.writer().recording = false;
         try {
             c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
-            c.run(QStringLiteral("UPDATE _ts_kv SET value = ? WHERE key = 'write_target'"),
+            // Mostly unconfirmed already (every queued write made it so): then no page changes.
+            c.run(QStringLiteral("UPDATE _ts_kv SET value = ?1 WHERE key = 'write_target' AND value IS NOT ?1"),
                   {detail::kUnconfirmedTarget});
         } catch (...) {
             c.writer().recording = true;
@@ -379,20 +396,21 @@ QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
         c.writer().recording = true;
         c.commit();  // internal tables only: no change event
         // Still under the write lock: nothing can change the queue before the cache is set.
-        return readQueueHead(c);
+        // The one after the head too, which the next upload sends while this one completes.
+        QList<QueueHead> ahead;
+        if (std::optional<QueueHead> head = readQueueHead(c)) {
+            const qint64 end = head->entries.last().clientId;
+            ahead.append(std::move(*head));
+            if (std::optional<QueueHead> next = readQueueHead(c, end)) ahead.append(std::move(*next));
+        }
+        return ahead;
     });
-    std::optional<QueueHead> head = co_await call;
-    if (head) {
-        CrudTransaction next;
-        next.transactionId = head->transactionId;
-        next.entries = std::move(head->entries);
-        next.m_db = this;
-        d->queueHead = std::move(next);
-    }
+    QList<QueueHead> ahead = co_await call;
+    for (QueueHead& head : ahead) d->queueHead.append(crudTransaction(head.transactionId, std::move(head.entries)));
 }
 
 QCoro::Task<std::optional<qint64>> SyncDatabase::queueHeadId() {
-    if (d->queueHead) co_return d->queueHead->entries.first().clientId;
+    if (!d->queueHead.isEmpty()) co_return d->queueHead.first().entries.first().clientId;
     OnWorker<std::optional<qint64>> call(d->reader(), [](Connection& c) -> std::optional<qint64> {
         const QVariant id = c.query(QStringLiteral("SELECT MIN(id) FROM _ts_crud")).value(0).value(0);
         if (id.isNull()) return std::nullopt;
@@ -419,8 +437,8 @@ void SyncDatabase::setRetryDelay(int ms) {
     d->loop->setRetryDelay(ms);
 }
 
-void SyncDatabase::setTimerFactory(TimerFactory factory) {
-    d->loop->setTimerFactory(std::move(factory));
+void SyncDatabase::setClock(tamrivel::Clock& clock) {
+    d->loop->setClock(&clock);
 }
 
 QCoro::Task<void> SyncDatabase::internalWrite(std::function<void(detail::Connection&)> fn) {

@@ -102,6 +102,9 @@ public:
     // The oldest transaction of the upload queue, or none when it is empty. The same
     // one comes back until it is completed.
     QCoro::Task<std::optional<CrudTransaction>> getNextCrudTransaction();
+    // The transaction queued right after `tx` (which stays queued), or none: lets an upload
+    // prepare the next one while `tx` is still on its way.
+    QCoro::Task<std::optional<CrudTransaction>> getCrudTransactionAfter(CrudTransaction tx);
 
     // --- sync service (network half) ---
     // Starts the background sync loop with `connector` (replacing a running one) and
@@ -116,10 +119,10 @@ public:
     QCoro::Task<void> disconnectAndClear();
     SyncStatus currentStatus() const;
 
-    // The retry delay between attempts (5 s) and the timers it runs on; tests drive
-    // them by hand. Set before connect().
+    // The retry delay between attempts (5 s), and the clock it runs on (the
+    // process-wide clock unless set; tests drive a manual one). Set before connect().
     void setRetryDelay(int ms);
-    void setTimerFactory(TimerFactory factory);
+    void setClock(tamrivel::Clock& clock);
 
     class Private;
 
@@ -141,6 +144,8 @@ private:
     QCoro::Task<void> finishWriteTransaction(std::shared_ptr<detail::TxnState> txn,
                                              std::exception_ptr error);
     QCoro::Task<void> completeCrudUpTo(qint64 lastClientId);
+    // A transaction of this database's queue.
+    CrudTransaction crudTransaction(qint64 transactionId, QList<CrudEntry> entries);
     // The id of the upload queue's first entry, or none when it is empty.
     QCoro::Task<std::optional<qint64>> queueHeadId();
 

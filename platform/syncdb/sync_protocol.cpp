@@ -200,4 +200,12 @@ std::optional<QByteArray> LineReader::finish() {
     return rest;
 }
 
+QUrl serviceUrl(const QUrl& endpoint, const QString& route) {
+    QUrl base = endpoint;
+    if (!base.path().endsWith(QLatin1Char('/'))) base.setPath(base.path() + QLatin1Char('/'));
+    base.setQuery(QString());
+    base.setFragment(QString());
+    return base.resolved(QUrl(route));
+}
+
 }  // namespace tamrivel::syncdb::protocol

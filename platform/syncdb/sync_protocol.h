@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <cstdint>
 #include <optional>
@@ -115,6 +116,10 @@ public:
 private:
     QByteArray m_buffer;
 };
+
+// A route of the service ("sync/stream") under the endpoint, whose path may or may not end
+// with a slash: "https://h/svc" and "https://h/svc/" both give "https://h/svc/sync/stream".
+QUrl serviceUrl(const QUrl& endpoint, const QString& route);
 
 // Parses a decimal op id text ("123"); also accepts a JSON number. Throws ProtocolError.
 qint64 parseOpId(const QString& text, const char* field);

@@ -8,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QtDebug>
 
@@ -27,29 +26,13 @@ namespace {
 // complete it.
 constexpr const char* kUploadStuck = "Delaying due to previously encountered CRUD item.";
 constexpr int kStreamInactivityMs = 90000;
+constexpr int kMaxMismatchDelayMs = 60000;
+// A mismatch this long after the previous one starts a new run.
+constexpr qint64 kMismatchRunMs = 5 * 60 * 1000;
 constexpr int kRequestTimeoutMs = 30000;
-constexpr int kUploadThrottleMs = 10;
 constexpr std::size_t kLinesPerWrite = 64;
-
-TimerFactory defaultTimers() {
-    return [](int ms, std::function<void()> fn) -> std::function<void()> {
-        auto* timer = new QTimer;
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
-            timer->deleteLater();
-            fn();
-        });
-        timer->start(ms);
-        QPointer<QTimer> guard(timer);
-        return [guard] {
-            if (guard) {
-                guard->stop();
-                guard->deleteLater();
-            }
-        };
-    };
-}
+// What the stream's reply takes in while its lines are held; then the connection holds the rest.
+constexpr qint64 kHeldStreamBytes = 16 * 1024;
 
 SyncError makeError(const QString& text) {
     return SyncError{text, std::make_exception_ptr(std::runtime_error(text.toStdString()))};
@@ -100,6 +83,7 @@ struct SyncLoop::Iteration {
     bool finished = false;
     bool ended = false;
     bool immediateRestart = false;
+    int retryDelayMs = -1;  // the usual retry delay unless set
     bool gotFirstLine = false;
     bool prefetching = false;
     std::optional<SyncError> error;
@@ -107,12 +91,12 @@ struct SyncLoop::Iteration {
     Wake wake;
 };
 
-SyncLoop::SyncLoop(SyncDatabase* db) : m_db(db), m_timer(defaultTimers()) {}
+SyncLoop::SyncLoop(SyncDatabase* db) : m_db(db) {}
 
 SyncLoop::~SyncLoop() {
     m_active = false;
     if (m_iteration && m_iteration->reply) m_iteration->reply->abort();
-    for (auto& sleeping : m_sleeps) sleeping.cancel();
+    for (auto& sleeping : m_sleeps) sleeping.timer.cancel();
 }
 
 QNetworkAccessManager* SyncLoop::nam() {
@@ -155,7 +139,7 @@ void SyncLoop::stop() {
     }
     if (m_request) m_request->abort();
     for (auto& sleeping : std::exchange(m_sleeps, {})) {
-        sleeping.cancel();
+        sleeping.timer.cancel();
         sleeping.wake->set();
     }
     m_wantApply = false;
@@ -189,19 +173,23 @@ void SyncLoop::requestUpload(quint64 generation) {
     if (!current(generation)) return;
     if (m_uploadScheduled) return;
     m_uploadScheduled = true;
+    // Requests of one turn of the event loop (a commit's change event, a line) make one round.
     std::weak_ptr<SyncLoop> weak = weak_from_this();
-    QTimer::singleShot(kUploadThrottleMs, this, [weak, generation] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_uploadScheduled = false;
-        if (self->current(generation) && self->m_status.connected) self->uploadRounds(generation);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [weak, generation] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_uploadScheduled = false;
+            if (self->current(generation) && self->m_status.connected) self->uploadRounds(generation);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> SyncLoop::sleep(quint64 generation, int ms) {
     if (!current(generation)) co_return;
     auto wake = std::make_shared<Wake>();
-    m_sleeps.push_back(Sleeping{wake, m_timer(ms, [wake] { wake->set(); })});
+    m_sleeps.push_back(Sleeping{wake, clock().singleShot(ms, [wake] { wake->set(); })});
     co_await *wake;
     std::erase_if(m_sleeps, [&](const Sleeping& s) { return s.wake == wake; });
 }
@@ -246,7 +234,7 @@ QCoro::Task<void> SyncLoop::run(quint64 generation) {
             co_await sleep(generation, m_retryDelayMs);
             continue;
         }
-        if (creds->expiresAt && *creds->expiresAt <= QDateTime::currentDateTimeUtc() && !invalidatedForExpiry) {
+        if (creds->expiresAt && creds->expiresAt->toMSecsSinceEpoch() <= clock().nowMs() && !invalidatedForExpiry) {
             // Ask for a fresh token before trying with one that has run out.
             invalidatedForExpiry = true;
             m_connector->invalidateCredentials();
@@ -256,13 +244,13 @@ QCoro::Task<void> SyncLoop::run(quint64 generation) {
 
         setStatus([](SyncStatus& s) { s.connecting = true; }, generation);
         auto iteration = iterate(generation, *creds);
-        const bool immediate = co_await std::move(iteration);
+        const int wait = co_await std::move(iteration);
         if (!current(generation)) co_return;
-        if (!immediate) co_await sleep(generation, m_retryDelayMs);
+        if (wait > 0) co_await sleep(generation, wait);
     }
 }
 
-QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
+QCoro::Task<int> SyncLoop::iterate(quint64 generation, Credentials creds) {
     auto self = shared_from_this();
     auto it = std::make_shared<Iteration>();
     it->creds = creds;
@@ -280,9 +268,9 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
             s.downloadError = makeError(text);
         }, generation);
         if (m_iteration == it) m_iteration.reset();
-        co_return false;
+        co_return m_retryDelayMs;
     }
-    if (!current(generation) || it->ended) co_return false;
+    if (!current(generation) || it->ended) co_return m_retryDelayMs;
 
     QJsonArray buckets;
     for (const Row& r : positions)
@@ -293,7 +281,7 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
                            {QStringLiteral("raw_data"), true},
                            {QStringLiteral("client_id"), m_db->clientId()}};
 
-    QNetworkRequest request(creds.endpoint.resolved(QUrl(QStringLiteral("sync/stream"))));
+    QNetworkRequest request(protocol::serviceUrl(creds.endpoint, QStringLiteral("sync/stream")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Token " + creds.token.toUtf8());
     request.setRawHeader("Accept", "application/x-ndjson");
@@ -314,21 +302,13 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
                 s.connecting = false;
             }, generation);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, this, [weakIt, reply] {
+    // While lines are held, what arrives stays in the reply, and once that is full in the
+    // connection: the stream costs nothing while uploads follow one another.
+    if (m_holdLines) reply->setReadBufferSize(kHeldStreamBytes);
+    QObject::connect(reply, &QNetworkReply::readyRead, this, [this, weakIt] {
         auto it = weakIt.lock();
-        if (!it || it->ended) return;
-        const QByteArray bytes = reply->readAll();
-        if (it->httpStatus != 200) {
-            if (it->errorBody.size() < 65536) it->errorBody += bytes;
-            return;
-        }
-        try {
-            for (QByteArray& line : it->reader.feed(bytes)) it->lines.push_back(std::move(line));
-        } catch (const std::exception& e) {
-            it->error = makeError(QString::fromUtf8(e.what()));
-            it->ended = true;
-        }
-        it->wake.set();
+        if (!it || it->ended || (it->httpStatus == 200 && m_holdLines)) return;
+        receive(*it);
     });
     QObject::connect(reply, &QNetworkReply::finished, this, [this, weakIt, reply] {
         reply->deleteLater();
@@ -361,13 +341,7 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
     });
 
     while (current(generation)) {
-        // While a change is being uploaded the lines wait (up to one write's worth): the
-        // download state they would write cannot be applied before the queue is empty, and
-        // a write here would hold up the upload's own commit.
-        const auto deferred = [&] {
-            return m_uploadInFlight && it->lines.size() < kLinesPerWrite && !it->finished;
-        };
-        while (!it->lines.empty() && !it->ended && current(generation) && !deferred()) {
+        while (!it->lines.empty() && !it->ended && current(generation) && !(m_holdLines && !it->finished)) {
             const QByteArray raw = std::move(it->lines.front());
             it->lines.pop_front();
             std::optional<protocol::Line> line;
@@ -415,13 +389,56 @@ QCoro::Task<bool> SyncLoop::iterate(quint64 generation, Credentials creds) {
         it->reply->abort();
     }
     if (m_iteration == it) m_iteration.reset();
-    if (!current(generation)) co_return false;
+    if (!current(generation)) co_return m_retryDelayMs;
     const std::optional<SyncError> error = it->error;
     setStatus([&](SyncStatus& s) {
         s.connected = s.connecting = s.downloading = false;
         if (error) s.downloadError = error;
     }, generation);
-    co_return it->immediateRestart && !error;
+    if (it->immediateRestart && !error) co_return 0;
+    co_return it->retryDelayMs >= 0 ? it->retryDelayMs : m_retryDelayMs;
+}
+
+void SyncLoop::receive(Iteration& it) {
+    if (!it.reply) return;
+    const QByteArray bytes = it.reply->readAll();
+    if (it.httpStatus != 200) {
+        if (it.errorBody.size() < 65536) it.errorBody += bytes;
+        return;
+    }
+    try {
+        for (QByteArray& line : it.reader.feed(bytes)) it.lines.push_back(std::move(line));
+    } catch (const std::exception& e) {
+        it.error = makeError(QString::fromUtf8(e.what()));
+        it.ended = true;
+    }
+    it.wake.set();
+}
+
+void SyncLoop::holdLines() {
+    if (m_holdLines) return;
+    m_holdLines = true;
+    if (m_iteration && m_iteration->reply) m_iteration->reply->setReadBufferSize(kHeldStreamBytes);
+}
+
+void SyncLoop::releaseLines() {
+    if (!m_holdLines) return;
+    m_holdLines = false;
+    if (!m_iteration || m_iteration->ended) return;
+    if (m_iteration->reply) m_iteration->reply->setReadBufferSize(0);
+    receive(*m_iteration);
+}
+
+int SyncLoop::mismatchDelay() {
+    const qint64 now = clock().nowMs();
+    if (m_mismatchRun == 0 || now - m_lastMismatchMs > kMismatchRunMs) m_mismatchRun = 0;
+    m_lastMismatchMs = now;
+    // The first one downloads again at once; then the retry delay, doubling up to a minute.
+    const int run = ++m_mismatchRun;
+    if (run == 1) return 0;
+    qint64 delay = m_retryDelayMs;
+    for (int i = 2; i < run && delay < kMaxMismatchDelayMs; ++i) delay *= 2;
+    return int(std::min<qint64>(delay, kMaxMismatchDelayMs));
 }
 
 QCoro::Task<void> SyncLoop::handleLine(quint64 generation, std::shared_ptr<Iteration> it, protocol::Line line) {
@@ -463,6 +480,12 @@ QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iter
     std::vector<Event> events;
     std::exception_ptr protocolError;
     for (protocol::Line& line : lines) {
+        // A newer checkpoint replaces one that waits for the apply gate: applying the waiting
+        // one later would also apply the newer one's rows, which nothing has verified yet.
+        // Dropped here, before the lines are written, so that no apply queued after this
+        // point takes them.
+        if (std::holds_alternative<protocol::Checkpoint>(line) || std::holds_alternative<protocol::CheckpointDiff>(line))
+            m_wantApply = false;
         if (auto* cp = std::get_if<protocol::Checkpoint>(&line)) {
             it->target = *cp;
             Step step{Step::Keep, {}, {}, {}};
@@ -552,10 +575,19 @@ QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iter
             continue;
         }
         if (outcome->failedAt == event.step) {
-            qWarning("Sync checksum mismatch in %d bucket(s); downloading them again", int(outcome->failed.size()));
-            endIteration(it, true);
+            const int delay = mismatchDelay();
+            qWarning("Sync checksum mismatch in %d bucket(s); downloading them again in %d ms",
+                     int(outcome->failed.size()), delay);
+            if (delay == 0) {
+                endIteration(it, true);
+            } else {
+                it->error = makeError(QStringLiteral("The downloaded data failed its checksum check again"));
+                it->retryDelayMs = delay;
+                endIteration(it, false);
+            }
             co_return;
         }
+        m_mismatchRun = 0;  // this checkpoint passed its checksums
         if (outcome->applied[event.step]) {
             m_wantApply = false;
             markSynced(generation);
@@ -567,11 +599,12 @@ QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iter
 }
 
 void SyncLoop::markSynced(quint64 generation) {
-    setStatus([](SyncStatus& s) {
+    const QDateTime now = clock().now();
+    setStatus([&](SyncStatus& s) {
         s.downloading = false;
         s.downloadError.reset();
         s.hasSynced = true;
-        s.lastSyncedAt = QDateTime::currentDateTime();
+        s.lastSyncedAt = now;
     }, generation);
 }
 
@@ -609,16 +642,22 @@ QCoro::Task<void> SyncLoop::prefetchCredentials(quint64 generation, std::shared_
 
 QCoro::Task<void> SyncLoop::writeCheckpointStep(quint64 generation, std::shared_ptr<Iteration> it) {
     if (!it) co_return;
+    // In one read: a write that landed since the round looked at the queue is uploaded first
+    // instead of costing a write checkpoint that cannot confirm it.
     const QString sql = QStringLiteral(
         "SELECT (SELECT value FROM _ts_kv WHERE key = 'write_target'), "
-        "(SELECT seq FROM sqlite_sequence WHERE name = '_ts_crud')");
+        "(SELECT seq FROM sqlite_sequence WHERE name = '_ts_crud'), EXISTS (SELECT 1 FROM _ts_crud)");
     auto reading = m_db->getOptional(sql);
     const std::optional<Row> row = co_await std::move(reading);
+    if (row && row->value(2).toLongLong() != 0) {
+        requestUpload(generation);
+        co_return;
+    }
     if (!row || row->value(0).toLongLong() != kUnconfirmedTarget || row->value(1).isNull()) co_return;
     const qint64 sequence = row->value(1).toLongLong();
     if (!current(generation) || it->ended) co_return;
 
-    QUrl url = it->creds.endpoint.resolved(QUrl(QStringLiteral("write-checkpoint2.json")));
+    QUrl url = protocol::serviceUrl(it->creds.endpoint, QStringLiteral("write-checkpoint2.json"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("client_id"), m_db->clientId());
     url.setQuery(query);
@@ -669,6 +708,7 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
     struct Running {
         SyncLoop* loop;
         ~Running() {
+            loop->releaseLines();
             loop->m_uploadRunning = false;
             if (loop->m_uploadAgain && loop->m_active) {
                 loop->m_uploadAgain = false;
@@ -687,24 +727,15 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
                 const std::optional<qint64> headId = co_await std::move(reading);
                 if (!current(generation)) co_return;
                 if (!headId) {
+                    releaseLines();  // the checkpoint that confirms the uploads comes among them
                     auto step = writeCheckpointStep(generation, m_iteration);
                     co_await std::move(step);
                     break;
                 }
                 setStatus([](SyncStatus& s) { s.uploading = true; }, generation);
-                struct InFlight {
-                    SyncLoop* loop;
-                    explicit InFlight(SyncLoop* l) : loop(l) { loop->m_uploadInFlight = true; }
-                    ~InFlight() {
-                        loop->m_uploadInFlight = false;
-                        if (loop->m_iteration) loop->m_iteration->wake.set();  // the lines held back
-                    }
-                };
+                holdLines();
                 auto uploading = m_connector->uploadData(*m_db);
-                {
-                    InFlight inFlight(this);
-                    co_await std::move(uploading);
-                }
+                co_await std::move(uploading);
                 if (!current(generation)) co_return;
                 setStatus([](SyncStatus& s) { s.uploadError.reset(); }, generation);
                 auto again = m_db->queueHeadId();
@@ -722,6 +753,7 @@ QCoro::Task<void> SyncLoop::uploadRounds(quint64 generation) {
                 failure = makeError(QString::fromLatin1(kUploadStuck));
             }
             if (failure) {
+                releaseLines();
                 setStatus([&](SyncStatus& s) {
                     s.uploadError = failure;
                     s.uploading = false;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/syncdb/sync_protocol.h"
 #include "platform/syncdb/types.h"
 
@@ -26,9 +27,6 @@ class QNetworkReply;
 namespace tamrivel::syncdb {
 
 class SyncDatabase;
-
-// A single-shot timer: calls fn after delayMs; the returned function cancels it.
-using TimerFactory = std::function<std::function<void()>(int delayMs, std::function<void()> fn)>;
 
 namespace detail {
 
@@ -57,7 +55,10 @@ public:
     explicit SyncLoop(SyncDatabase* db);
     ~SyncLoop() override;
 
-    void setTimerFactory(TimerFactory factory) { m_timer = std::move(factory); }
+    // The clock of the retry waits and of the times in the status; the process-wide
+    // one at each use unless set.
+    void setClock(tamrivel::Clock* clock) { m_clock = clock; }
+    tamrivel::Clock& clock() const { return m_clock ? *m_clock : tamrivel::Clock::instance(); }
     void setRetryDelay(int ms) { m_retryDelayMs = ms; }
     int retryDelay() const { return m_retryDelayMs; }
 
@@ -78,7 +79,8 @@ private:
     struct Iteration;
 
     QCoro::Task<void> run(quint64 generation);
-    QCoro::Task<bool> iterate(quint64 generation, Credentials creds);
+    // Resolves to the wait before the next attempt (0: at once, with fresh credentials).
+    QCoro::Task<int> iterate(quint64 generation, Credentials creds);
     QCoro::Task<void> handleLine(quint64 generation, std::shared_ptr<Iteration> it, protocol::Line line);
     QCoro::Task<void> handleLines(quint64 generation, std::shared_ptr<Iteration> it, std::vector<protocol::Line> lines);
     // A checkpoint is applied: no longer downloading, synced now.
@@ -94,10 +96,12 @@ private:
     void setStatus(const std::function<void(SyncStatus&)>& change, quint64 generation);
     QNetworkAccessManager* nam();
     void endIteration(const std::shared_ptr<Iteration>& it, bool immediateRestart);
+    // A checkpoint failed its checksums: how long to wait before downloading again.
+    int mismatchDelay();
 
     SyncDatabase* m_db;
     std::shared_ptr<Connector> m_connector;
-    TimerFactory m_timer;
+    tamrivel::Clock* m_clock = nullptr;
     int m_retryDelayMs = 5000;
     quint64 m_generation = 0;
     bool m_active = false;
@@ -106,7 +110,7 @@ private:
     std::shared_ptr<Iteration> m_iteration;
     struct Sleeping {
         std::shared_ptr<Wake> wake;
-        std::function<void()> cancel;
+        tamrivel::TimerHandle timer;
     };
     std::vector<Sleeping> m_sleeps;
     QPointer<QNetworkReply> m_request;  // the write-checkpoint request in flight
@@ -115,8 +119,19 @@ private:
     bool m_uploadRunning = false;
     bool m_uploadAgain = false;
     bool m_uploadScheduled = false;
-    bool m_uploadInFlight = false;  // an uploadData call is running
+    // While uploads follow one another the stream is not read: its lines cannot be applied
+    // before the queue is empty, and taking them in and writing them would hold up the
+    // uploads.
+    bool m_holdLines = false;
+    // Takes in what the stream's reply holds.
+    void receive(Iteration& it);
+    void holdLines();
+    void releaseLines();
     bool m_wantApply = false;  // a validated checkpoint waits for the apply gate
+    // Checksum mismatches since the last checkpoint that passed, and when the last one was:
+    // a fault that keeps recurring must not turn into downloading everything in a loop.
+    int m_mismatchRun = 0;
+    qint64 m_lastMismatchMs = 0;
     std::optional<Credentials> m_nextCredentials;
 };
 

@@ -236,27 +236,65 @@ TEST_F(AuthTest, GatewayRefusesRequestsWithoutTheKeyButLetsVerifyThrough) {
     EXPECT_EQ(r.status, 403);
 }
 
-TEST_F(AuthTest, RefreshRotatesAndAReusedTokenEndsTheSession) {
+Reply refresh(const DevServerProcess& server, const QJsonObject& session) {
+    return server.post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", session.value("refresh_token")}},
+                       {{"X-Supabase-Api-Version", "2024-01-01"}});
+}
+
+QJsonValue sessionId(const QJsonObject& session) {
+    return jwtClaims(session.value("access_token").toString().toStdString()).value("session_id");
+}
+
+TEST_F(AuthTest, RefreshRotatesAndGivesALostAnswerBack) {
     const QJsonObject first = open->signUp("rotate@example.com", "secret1");
-    Reply r = open->post("/auth/v1/token?grant_type=refresh_token",
-                         QJsonObject{{"refresh_token", first.value("refresh_token")}});
+    Reply r = refresh(*open, first);
     ASSERT_EQ(r.status, 200) << r.body;
     const QJsonObject second = r.obj();
     EXPECT_NE(second.value("refresh_token"), first.value("refresh_token"));
-    EXPECT_EQ(jwtClaims(second.value("access_token").toString().toStdString()).value("session_id"),
-              jwtClaims(first.value("access_token").toString().toStdString()).value("session_id"));
+    EXPECT_EQ(sessionId(second), sessionId(first));
     EXPECT_EQ(open->get("/auth/v1/user", bearer(second)).status, 200);
 
-    // The rotated token is refused, and the reuse ends the session: the newer token goes too.
-    r = open->post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", first.value("refresh_token")}},
-                   {{"X-Supabase-Api-Version", "2024-01-01"}});
+    // The client lost that answer and asks again with the rotated token: it gets the
+    // session's current token back instead of a new one.
+    r = refresh(*open, first);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.obj().value("refresh_token"), second.value("refresh_token"));
+    EXPECT_EQ(sessionId(r.obj()), sessionId(first));
+    EXPECT_EQ(open->get("/auth/v1/user", bearer(r.obj())).status, 200);
+
+    // The current token rotates on; the older one, no longer the parent of the current
+    // token, is swapped again while the reuse interval (10 s by default) lasts.
+    r = refresh(*open, second);
+    ASSERT_EQ(r.status, 200) << r.body;
+    const QJsonObject third = r.obj();
+    r = refresh(*open, first);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_NE(r.obj().value("refresh_token"), third.value("refresh_token"));
+    EXPECT_NE(r.obj().value("refresh_token"), first.value("refresh_token"));
+    EXPECT_EQ(refresh(*open, third).status, 200) << "the other branch keeps working";
+}
+
+TEST(AuthLimits, ReusePastTheIntervalRevokesTheSessionsRefreshTokens) {
+    DevServerProcess server({"--refresh-token-reuse-interval", "0"});
+    const QJsonObject first = server.signUp("reuse@example.com", "secret1");
+    const QJsonObject second = refresh(server, first).obj();
+    const QJsonObject third = refresh(server, second).obj();
+    ASSERT_FALSE(third.value("refresh_token").toString().isEmpty());
+
+    // The parent of the current token is a lost answer whatever the interval.
+    Reply r = refresh(server, second);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.obj().value("refresh_token"), third.value("refresh_token"));
+
+    // An older one past the interval: refused, and every refresh token of the session goes.
+    r = refresh(server, first);
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.code(), "refresh_token_already_used");
-    r = open->post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", second.value("refresh_token")}},
-                   {{"X-Supabase-Api-Version", "2024-01-01"}});
+    r = refresh(server, third);
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(r.code(), "refresh_token_not_found");
-    EXPECT_EQ(open->get("/auth/v1/user", bearer(second)).code(), "session_not_found");
+    EXPECT_EQ(r.code(), "refresh_token_already_used");
+    // The session itself lives on until its access token runs out.
+    EXPECT_EQ(server.get("/auth/v1/user", bearer(third)).status, 200);
 }
 
 TEST_F(AuthTest, ConfirmationCodeConfirmsAndSignsIn) {

@@ -115,6 +115,21 @@ TEST_F(FaultTest, EachKindThenNormalService) {
     }
 }
 
+TEST_F(FaultTest, AnswerFaultsLetTheRequestTakeEffect) {
+    // The answer is lost: the account exists all the same.
+    ASSERT_EQ(fault({{"path", "/auth/v1/signup"}, {"drop_answer", true}}).status, 200);
+    const Reply lost = server->post("/auth/v1/signup", QJsonObject{{"email", "lost@example.com"}, {"password", "secret1"}});
+    EXPECT_EQ(lost.status, 0);
+    EXPECT_EQ(server->signIn("lost@example.com", "secret1").value("user").toObject().value("email"), "lost@example.com");
+
+    // The answer is late: the code is in the outbox before it arrives.
+    ASSERT_EQ(fault({{"path", "/auth/v1/otp"}, {"delay_answer_ms", 400}}).status, 200);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(server->post("/auth/v1/otp", QJsonObject{{"email", "late@example.com"}}).status, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_EQ(server->outbox("late@example.com").size(), 1);
+}
+
 TEST_F(FaultTest, AnsweredFaultLeavesTheConnectionUsable) {
     // A client keeps its connection after an error answer; the request's body must not be
     // left unread in it for the server to take as the next request.
@@ -161,7 +176,9 @@ TEST_F(FaultTest, BadSpecsAreRefused) {
                                     QJsonObject{{"path", "/auth"}, {"status", 500}, {"drop", true}},
                                     QJsonObject{{"path", "/auth"}, {"status", 99}},
                                     QJsonObject{{"path", "/__dev/outbox"}, {"status", 500}},
-                                    QJsonObject{{"path", "/auth"}, {"delay_ms", -5}}}) {
+                                    QJsonObject{{"path", "/auth"}, {"delay_ms", -5}},
+                                    QJsonObject{{"path", "/auth"}, {"drop_answer", false}},
+                                    QJsonObject{{"path", "/auth"}, {"delay_answer_ms", 5}, {"drop", true}}}) {
         SCOPED_TRACE(json(spec));
         EXPECT_EQ(fault(spec).status, 400);
     }

@@ -111,9 +111,18 @@ TEST_F(RestTest, ArrayInsertWithColumnsAndAllOrNothing) {
     EXPECT_EQ(r.code(), "22P02");
     EXPECT_TRUE(row("focus_sessions", "s-3").isEmpty());
 
-    // Objects of one array must have the same keys.
-    const QJsonArray mixed{QJsonObject{{"id", "s-5"}, {"user_id", uid(ann)}}, QJsonObject{{"id", "s-6"}}};
+    // Without ?columns= the objects of one array must have the same keys; with it, a key
+    // an object leaves out is null and a key outside the list is ignored.
+    const QJsonArray mixed{QJsonObject{{"id", "s-5"}, {"user_id", uid(ann)}, {"duration_minutes", 5}},
+                           QJsonObject{{"id", "s-6"}, {"user_id", uid(ann)}, {"garden_id", "g-1"}, {"extra", 1}}};
     EXPECT_EQ(server->post("/rest/v1/focus_sessions", mixed, h).code(), "PGRST102");
+    r = server->post("/rest/v1/focus_sessions?columns=%22id%22,%22user_id%22,%22garden_id%22,%22duration_minutes%22",
+                     mixed, h);
+    EXPECT_EQ(r.status, 201) << r.body;
+    EXPECT_EQ(row("focus_sessions", "s-5").value("duration_minutes").toInteger(), 5);
+    EXPECT_TRUE(row("focus_sessions", "s-5").value("garden_id").isNull());
+    EXPECT_EQ(row("focus_sessions", "s-6").value("garden_id").toString(), "g-1");
+    EXPECT_TRUE(row("focus_sessions", "s-6").value("duration_minutes").isNull());
 }
 
 TEST_F(RestTest, FilterValuesArePercentDecoded) {

@@ -138,47 +138,77 @@ void SupabaseConnector::logDiscarded(const syncdb::CrudTransaction& tx, int fail
     }
 }
 
+QCoro::Task<void> SupabaseConnector::send(syncdb::CrudEntry entry) {
+    // Only for a signed-in user: sent without a session (after a sign-out or a refused
+    // refresh) a change would be refused or silently match nothing and be lost. It stays
+    // queued instead, for the next sign-in.
+    constexpr auto kUser = backend::RestClient::As::SignedInUser;
+    if (!signedInUserId()) throw backend::sessionMissingError();
+    backend::RestClient* rest = m_client->rest();
+    switch (entry.op) {
+    case syncdb::CrudOp::Put: {
+        QJsonObject row{{QStringLiteral("id"), entry.id}};
+        const QJsonObject values = withOwner(toJson(entry.opData));
+        for (auto it = values.begin(); it != values.end(); ++it) row.insert(it.key(), it.value());
+        const QJsonValue body(row);
+        auto upserting = rest->upsert(entry.table, body, kUser);
+        co_await std::move(upserting);
+        break;
+    }
+    case syncdb::CrudOp::Patch: {
+        const QJsonObject values = withOwner(toJson(entry.opData));
+        // Nothing changed (a row rewritten as it was): no request.
+        if (values.isEmpty()) break;
+        auto updating = rest->update(entry.table, entry.id, values, kUser);
+        co_await std::move(updating);
+        break;
+    }
+    case syncdb::CrudOp::Delete: {
+        auto removing = rest->remove(entry.table, entry.id, kUser);
+        co_await std::move(removing);
+        break;
+    }
+    }
+}
+
 QCoro::Task<void> SupabaseConnector::uploadData(syncdb::SyncDatabase& database) {
     auto next = database.getNextCrudTransaction();
     const std::optional<syncdb::CrudTransaction> tx = co_await std::move(next);
+    // The request that the previous call sent ahead, when it is this transaction's first.
+    std::unique_ptr<Ahead> ahead = std::move(m_ahead);
     if (!tx) co_return;
     if (!m_client) throw std::runtime_error("No backend is configured for uploads");
-    backend::RestClient* rest = m_client->rest();
+    const bool sentAhead = ahead && ahead->database == &database && ahead->transactionId == tx->transactionId &&
+                           ahead->clientId == tx->entries.first().clientId;
 
+    std::optional<QCoro::Task<std::optional<syncdb::CrudTransaction>>> following;
     for (int i = 0; i < tx->entries.size(); ++i) {
-        const syncdb::CrudEntry& entry = tx->entries.at(i);
+        std::optional<QCoro::Task<void>> request;
+        if (i == 0 && sentAhead) request.emplace(std::move(ahead->request));
+        else request.emplace(send(tx->entries.at(i)));
+        // The next transaction is read while the last request is on its way.
+        if (i == tx->entries.size() - 1) following.emplace(database.getCrudTransactionAfter(*tx));
         bool discard = false;
         try {
-            switch (entry.op) {
-            case syncdb::CrudOp::Put: {
-                QJsonObject row{{QStringLiteral("id"), entry.id}};
-                const QJsonObject values = withOwner(toJson(entry.opData));
-                for (auto it = values.begin(); it != values.end(); ++it) row.insert(it.key(), it.value());
-                const QJsonValue body(row);
-                auto upserting = rest->upsert(entry.table, body);
-                co_await std::move(upserting);
-                break;
-            }
-            case syncdb::CrudOp::Patch: {
-                const QJsonObject values = withOwner(toJson(entry.opData));
-                // Nothing changed (a row rewritten as it was): no request.
-                if (values.isEmpty()) break;
-                auto updating = rest->update(entry.table, entry.id, values);
-                co_await std::move(updating);
-                break;
-            }
-            case syncdb::CrudOp::Delete: {
-                auto removing = rest->remove(entry.table, entry.id);
-                co_await std::move(removing);
-                break;
-            }
-            }
+            co_await std::move(*request);
         } catch (const backend::RestError& e) {
             if (!isFatalCode(e.code())) throw;
             logDiscarded(*tx, i, e.code(), e.message());
             discard = true;
         }
         if (discard) break;  // changes before it stay on the backend; it and the rest go
+    }
+    // One request per change, in queue order: the next transaction's first change goes out
+    // now, while this one is marked complete, and its call takes up the answer. Not once
+    // the sync loop has stopped.
+    if (following) {
+        std::optional<syncdb::CrudTransaction> nextTx = co_await std::move(*following);
+        if (nextTx && database.currentStatus().connected && signedInUserId()) {
+            auto sending = std::make_unique<Ahead>(Ahead{&database, nextTx->transactionId,
+                                                         nextTx->entries.first().clientId,
+                                                         send(nextTx->entries.first())});
+            m_ahead = std::move(sending);
+        }
     }
     auto completing = tx->complete();
     co_await std::move(completing);

@@ -54,6 +54,16 @@ public:
     struct PendingRefresh;
 
 private:
+    // A request sent before its transaction's uploadData call, by the call before it.
+    struct Ahead {
+        syncdb::SyncDatabase* database;
+        qint64 transactionId;
+        qint64 clientId;
+        QCoro::Task<void> request;
+    };
+
+    // The REST request of one change, as the signed-in user.
+    QCoro::Task<void> send(syncdb::CrudEntry entry);
     QCoro::Task<void> runRefresh(std::shared_ptr<PendingRefresh> pending);
     std::optional<QString> signedInUserId() const;
     void logDiscarded(const syncdb::CrudTransaction& tx, int failedIndex, const QString& code,
@@ -64,6 +74,7 @@ private:
     std::function<QString()> m_deviceId;
     AppFileLogger* m_logger;
     std::shared_ptr<PendingRefresh> m_pendingRefresh;
+    std::unique_ptr<Ahead> m_ahead;
 };
 
 }  // namespace tamrivel

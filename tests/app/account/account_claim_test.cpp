@@ -73,7 +73,8 @@ void recordWork(const QString& flowerTitle) {
 }
 
 TEST(AccountClaim, SignInMovesTheDeviceRowsAndMergesTheDefaultGardens) {
-    if (!DevServerProcess::available()) GTEST_SKIP() << "tamrivel-devserver not built";
+    ASSERT_TRUE(DevServerProcess::available())
+        << "tamrivel-devserver not built at " << DevServerProcess::programPath().toStdString();
     tamrivel::test::TempDataDir dataDir;
     DevServerProcess server;
     crypt::registerCodec();

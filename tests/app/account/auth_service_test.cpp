@@ -99,8 +99,8 @@ QCoro::Task<void> ensureDefaultGarden(AppDb db, std::shared_ptr<StepCalls> calls
 class AuthServiceTest : public tamrivel::test::DataDirTest {
 protected:
     static void SetUpTestSuite() {
-        if (!DevServerProcess::available()) return;
         crypt::registerCodec();
+        if (!DevServerProcess::available()) return;
         server = std::make_unique<DevServerProcess>(QStringList{"--email-interval", "0"});
         confirmingServer = std::make_unique<DevServerProcess>(
             QStringList{"--email-interval", "0", "--confirm-email"});
@@ -111,7 +111,8 @@ protected:
     }
 
     void SetUp() override {
-        if (!server) GTEST_SKIP() << "tamrivel-devserver not built";
+        ASSERT_TRUE(server) << "tamrivel-devserver not built at "
+                            << DevServerProcess::programPath().toStdString();
         server->clearFaults();
         Clock::setInstance(&clock);
     }
@@ -418,24 +419,40 @@ TEST_F(AuthServiceTest, SignOutSucceedsLocallyWhateverTheLogoutRequestMeets) {
     }
 }
 
-TEST_F(AuthServiceTest, ASessionTheBackendRefusesToRefreshReturnsTheIdToTheDevice) {
-    start(server.get());
-    const QString password = freshPassword();
-    SuiteLogs::addSecret(password);
-    runTask(auth->signUp("Fay", freshEmail(), password));
-    recordSessionSecrets();
-    ASSERT_TRUE(users->hasAccount());
+TEST_F(AuthServiceTest, ASessionEndedElsewhereReturnsTheIdToTheDevice) {
+    // Signed out of every session on another device: the next refresh or the next call to
+    // the user endpoint here finds the session gone.
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>()> call;
+    } cases[] = {
+        {"refresh", [this]() -> QCoro::Task<void> { co_await auth->client()->auth()->refreshSession(); }},
+        {"name change", [this]() -> QCoro::Task<void> { co_await auth->updateDisplayName("Fay"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        Clock::setInstance(&clock);
+        start(server.get());
+        const QString email = freshEmail();
+        const QString password = freshPassword();
+        SuiteLogs::addSecret(password);
+        runTask(auth->signUp("Fay", email, password));
+        recordSessionSecrets();
+        ASSERT_TRUE(users->hasAccount());
 
-    // Revoked elsewhere (every session of the user).
-    const QByteArray bearer = "Bearer " + auth->client()->auth()->session()->accessToken.toUtf8();
-    EXPECT_EQ(
-        server->request("POST", "/auth/v1/logout?scope=global", {}, {{"Authorization", bearer}})
-            .status,
-        204);
-    EXPECT_THROW(runTask(auth->client()->auth()->refreshSession()), backend::AuthError);
-    EXPECT_FALSE(auth->isSignedIn());
-    EXPECT_EQ(users->userId(), users->deviceId());
-    EXPECT_FALSE(users->hasAccount());
+        const QJsonObject body{{"email", email}, {"password", password}};
+        const auto other = server->request("POST", "/auth/v1/token?grant_type=password",
+                                           QJsonDocument(body).toJson(), {{"Content-Type", "application/json"}});
+        const QByteArray bearer =
+            "Bearer " + QJsonDocument::fromJson(other.body).object().value("access_token").toString().toUtf8();
+        EXPECT_EQ(server->request("POST", "/auth/v1/logout?scope=global", {}, {{"Authorization", bearer}}).status, 204);
+
+        EXPECT_THROW(runTask(c.call()), backend::AuthError);
+        EXPECT_FALSE(auth->isSignedIn());
+        EXPECT_EQ(users->userId(), users->deviceId());
+        EXPECT_FALSE(users->hasAccount());
+    }
 }
 
 TEST_F(AuthServiceTest, AFailedSignInChangesNothingAndIsWordedByItsCode) {

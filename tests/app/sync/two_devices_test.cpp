@@ -177,6 +177,45 @@ TEST_F(TwoDevices, ChecksumMismatchStillEndsWithTheSameData) {
     EXPECT_EQ(b->value("SELECT SUM(sessions) FROM gardens WHERE id LIKE 'mismatch-%'"), 435);
 }
 
+QCoro::Task<void> insertGardens(syncdb::WriteContext& tx, QStringList ids, QString owner) {
+    for (const QString& id : ids) {
+        auto inserting = tx.execute("INSERT INTO gardens (id, user_id, name) VALUES (?, ?, 'x')", {id, owner});
+        co_await std::move(inserting);
+    }
+}
+
+TEST_F(TwoDevices, SignOutDuringAnUploadKeepsTheRestQueuedForTheNextSignIn) {
+    start(*a, true);
+    a->signUp(email);
+    ASSERT_TRUE(spinFor(40000, [&] { return synced(*a); })) << describe(*a);
+    const QString account = a->accountId();
+    const auto onServer = [&](const QString& id) {
+        for (const QJsonValue& r : server->devGet("/__dev/rows?table=gardens").array())
+            if (r.toObject().value("id").toString() == id) return true;
+        return false;
+    };
+
+    // One transaction of three changes and one more; the first request is slow to arrive,
+    // and the user signs out while it is on its way.
+    server->addFault(QJsonObject{{"path", "/rest/v1/gardens"}, {"method", "POST"}, {"delay_ms", 1500}});
+    const QStringList first{"t1", "t2", "t3"};
+    runTask(a->db->writeTransaction([&](syncdb::WriteContext& tx) { return insertGardens(tx, first, account); }));
+    a->exec("INSERT INTO gardens (id, user_id, name) VALUES ('t4', ?, 'y')", {account});
+    ASSERT_TRUE(spinFor(10000, [&] { return server->devGet("/__dev/faults").array().isEmpty(); }));
+    a->signOut();
+    ASSERT_TRUE(spinFor(10000, [&] { return onServer("t1"); })) << "sent before the sign-out, with the session";
+    spinMs(500);
+    EXPECT_FALSE(onServer("t2") || onServer("t3") || onServer("t4"));
+    EXPECT_EQ(a->queued(), 4) << "the rest of the transaction and the next one wait";
+    EXPECT_EQ(a->logged("Upload rejected"), 0) << "nothing may be sent without the session and discarded";
+
+    // The same account signs in again: everything reaches the backend.
+    a->signIn(email);
+    ASSERT_TRUE(spinFor(40000, [&] { return a->queued() == 0 && onServer("t2") && onServer("t3") && onServer("t4"); }))
+        << describe(*a);
+    EXPECT_EQ(a->logged("Upload rejected"), 0);
+}
+
 class TwoDevicesShortTokens : public TwoDevices {
 protected:
     void SetUp() override {

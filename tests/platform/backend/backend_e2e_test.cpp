@@ -11,10 +11,10 @@
 
 #include "devserver_process.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/clock.h"
 #include "platform/backend/errors.h"
 #include "platform/backend/session_store.h"
 #include "harness/run_task.h"
+#include "platform/clock/manual_clock.h"
 
 using namespace tamrivel::backend;
 using tamrivel::test::DevServerProcess;
@@ -24,18 +24,6 @@ using Event = AuthClient::Event;
 namespace {
 
 const QString kPassword = QStringLiteral("correct horse 1");
-
-// Wall time shifted by a settable offset, with real timers: lets a test move
-// "now" close to the token's expiry without waiting for it.
-class OffsetClock : public Clock {
-public:
-    qint64 nowMs() const override { return SystemClock::instance()->nowMs() + offsetMs; }
-    std::unique_ptr<TimerHandle> startTimer(std::chrono::milliseconds interval, bool repeat,
-                                            std::function<void()> callback) override {
-        return SystemClock::instance()->startTimer(interval, repeat, std::move(callback));
-    }
-    qint64 offsetMs = 0;
-};
 
 struct EventLog {
     explicit EventLog(AuthClient* auth) {
@@ -89,6 +77,14 @@ protected:
         const SignUpResult r = runTask(c.auth()->signUp(email, kPassword, data));
         if (!r.session) throw std::runtime_error("sign-up gave no session");
         return *r.session;
+    }
+
+    // Signs the account out of every session from another device (a client of its own).
+    void signOutEverywhere(const QString& email) {
+        MemorySessionStore store;
+        auto other = makeClient(&store);
+        runTask(other->auth()->signInWithPassword(email, kPassword));
+        runTask(other->auth()->signOut(AuthClient::LogoutScope::Global));
     }
 
     QJsonArray rows(const QString& table) {
@@ -549,13 +545,11 @@ TEST_F(SessionLife, ConcurrentCallersShareOneRefresh) {
 }
 
 TEST_F(SessionLife, RefusedRefreshSignsOut) {
-    MemorySessionStore storeA, storeB;
+    MemorySessionStore storeA;
     auto a = makeClient(&storeA);
     const QString email = freshEmail();
     signUp(*a, email);
-    auto b = makeClient(&storeB);
-    runTask(b->auth()->signInWithPassword(email, kPassword));
-    runTask(b->auth()->signOut(AuthClient::LogoutScope::Global));  // revokes a's refresh token too
+    signOutEverywhere(email);  // revokes a's refresh token too
 
     EventLog log(a->auth());
     try {
@@ -570,19 +564,75 @@ TEST_F(SessionLife, RefusedRefreshSignsOut) {
     EXPECT_EQ(log.events, std::vector<Event>{Event::SignedOut});
 }
 
+TEST_F(SessionLife, ASessionEndedEverywhereIsOverAtTheUserEndpoint) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<User>(AuthClient&)> call;
+    };
+    const std::vector<Case> cases = {
+        {"GET /user", [](AuthClient& auth) { return auth.fetchUser(); }},
+        {"PUT /user", [](AuthClient& auth) {
+             UserUpdate update;
+             update.data = QJsonObject{{"display_name", "x"}};
+             return auth.updateUser(update);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySessionStore storeA;
+        auto a = makeClient(&storeA);
+        const QString email = freshEmail();
+        signUp(*a, email);
+        // This one's access token still runs, but the service no longer knows its session.
+        signOutEverywhere(email);
+
+        EventLog log(a->auth());
+        try {
+            runTask(c.call(*a->auth()));
+            ADD_FAILURE() << "no error";
+        } catch (const AuthError& e) {
+            EXPECT_EQ(e.code(), "session_not_found");
+            EXPECT_EQ(e.status(), 403);
+        }
+        EXPECT_FALSE(a->auth()->isSignedIn());
+        EXPECT_TRUE(storeA.load().isEmpty());
+        EXPECT_EQ(log.events, std::vector<Event>{Event::SignedOut});
+    }
+}
+
+TEST_F(SessionLife, ALostRefreshAnswerIsTakenBackByTheNextRefresh) {
+    MemorySessionStore store;
+    auto client = makeClient(&store);
+    const Session first = signUp(*client, freshEmail());
+    EventLog log(client->auth());
+
+    // The service rotates the token but the answer never arrives (Qt sends the request
+    // once more when a connection closes without an answer: that answer is lost too).
+    server->addFault({{"path", "/auth/v1/token"}, {"drop_answer", true}, {"count", 2}});
+    EXPECT_THROW(runTask(client->auth()->refreshSession()), AuthNetworkError);
+    ASSERT_TRUE(client->auth()->isSignedIn());
+    EXPECT_EQ(client->auth()->session()->refreshToken, first.refreshToken) << "only the old token is known here";
+    server->clearFaults();
+
+    // Asking again with the old token gives the session's current tokens.
+    const Session now = runTask(client->auth()->refreshSession());
+    EXPECT_NE(now.refreshToken, first.refreshToken);
+    EXPECT_EQ(log.events, std::vector<Event>{Event::TokenRefreshed});
+    EXPECT_NE(store.load().indexOf(now.refreshToken.toUtf8()), -1);
+    EXPECT_EQ(runTask(client->auth()->fetchUser()).id, first.user.id);
+    EXPECT_NO_THROW(runTask(client->auth()->refreshSession())) << "and they rotate on as usual";
+}
+
 TEST_F(SessionLife, RevokedStoredSessionSignsOutAtStart) {
-    MemorySessionStore store, other;
+    MemorySessionStore store;
     const QString email = freshEmail();
     {
         auto first = makeClient(&store);
         signUp(*first, email);
     }
-    auto b = makeClient(&other);
-    runTask(b->auth()->signInWithPassword(email, kPassword));
-    runTask(b->auth()->signOut(AuthClient::LogoutScope::Global));
+    signOutEverywhere(email);
 
-    OffsetClock clock;
-    clock.offsetMs = 3590 * 1000;  // the stored token is due
+    tamrivel::ManualClock clock(QDateTime::currentMSecsSinceEpoch() + 3590 * 1000);  // the stored token is due
     ClientOptions o = options();
     o.clock = &clock;
     auto client = makeClient(&store, o);
@@ -618,7 +668,7 @@ TEST_F(SessionLife, RefreshWithoutAnswerKeepsTheSession) {
 
 TEST_F(SessionLife, DueTokenIsRefreshedByTheTimer) {
     MemorySessionStore store;
-    OffsetClock clock;
+    tamrivel::ManualClock clock(QDateTime::currentMSecsSinceEpoch());
     ClientOptions o = options();
     o.clock = &clock;
     o.autoRefreshTick = std::chrono::milliseconds(50);
@@ -626,11 +676,13 @@ TEST_F(SessionLife, DueTokenIsRefreshedByTheTimer) {
     const Session s = signUp(*client, freshEmail());
     EventLog log(client->auth());
 
-    QThread::msleep(200);
+    clock.advance(200);
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.events.empty()) << "not due yet";
 
-    clock.offsetMs = (*s.expiresAt - clock.nowMs() / 1000 - 30) * 1000;  // 30 s left
+    clock.jumpWall((*s.expiresAt - clock.nowMs() / 1000 - 30) * 1000);  // 30 s left
+    EXPECT_TRUE(log.events.empty()) << "only the tick refreshes";
+    clock.advance(50);
     ASSERT_TRUE(waitUntil([&] { return !log.events.empty(); }));
     EXPECT_EQ(log.events.front(), Event::TokenRefreshed);
     EXPECT_NE(client->auth()->session()->refreshToken, s.refreshToken);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -67,8 +68,9 @@ struct Device {
         o.apiKey = DevServerProcess::publishableKey();
         client = std::make_unique<backend::BackendClient>(o, &store);
         db = runTask(syncdb::SyncDatabase::open(dbPath, tamrivelSchema(), QStringLiteral("device-pass")));
+        // The endpoint as the service's own SDK wants it, without the trailing slash.
         connector = std::make_shared<RecordingConnector>(std::make_shared<SupabaseConnector>(
-            client.get(), QUrl(server.baseUrl() + QStringLiteral("/")), [deviceId] { return deviceId; }));
+            client.get(), QUrl(server.baseUrl()), [deviceId] { return deviceId; }));
         QObject::connect(db.get(), &syncdb::SyncDatabase::statusChanged, db.get(),
                          [this](const syncdb::SyncStatus& s) { statuses.append(s); });
     }
@@ -89,6 +91,15 @@ struct Device {
         return r.isEmpty() ? -1 : r.first().value(0).toLongLong();
     }
     qint64 queued() { return count(QStringLiteral("SELECT COUNT(*) FROM _ts_crud")); }
+    // A value of the download state (write_target, last_write_checkpoint); -1 when absent.
+    qint64 state(const char* key) {
+        return count(QStringLiteral("SELECT value FROM _ts_kv WHERE key = ?"), {QString::fromLatin1(key)});
+    }
+    qint64 bucketPosition() { return count(QStringLiteral("SELECT MAX(last_op) FROM _ts_buckets")); }
+    // Uploaded, and the write checkpoint that confirms it asked for.
+    bool uploadConfirmed() { return queued() == 0 && state("write_target") != kUnconfirmed; }
+
+    static constexpr qint64 kUnconfirmed = 9223372036854775807LL;
     void exec(const QString& sql, QVariantList args = {}) { runTask(db->execute(sql, args)); }
 
     backend::MemorySessionStore store;

@@ -3,39 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "network_support.h"
+#include "platform/clock/manual_clock.h"
 
 namespace tamrivel::test {
 namespace {
-
-struct FakeTimers {
-    struct Timer {
-        int ms;
-        std::function<void()> fn;
-        bool cancelled = false;
-        bool fired = false;
-    };
-    std::vector<std::shared_ptr<Timer>> timers;
-
-    syncdb::TimerFactory factory() {
-        return [this](int ms, std::function<void()> fn) -> std::function<void()> {
-            auto t = std::make_shared<Timer>(Timer{ms, std::move(fn)});
-            timers.push_back(t);
-            return [t] { t->cancelled = true; };
-        };
-    }
-    int armed() const {
-        int n = 0;
-        for (const auto& t : timers) n += !t->cancelled && !t->fired;
-        return n;
-    }
-    void fireArmed() {
-        for (const auto& t : std::vector<std::shared_ptr<Timer>>(timers)) {
-            if (t->cancelled || t->fired) continue;
-            t->fired = true;
-            t->fn();
-        }
-    }
-};
 
 class SyncNetwork : public DataDirTest {
 protected:
@@ -64,6 +35,12 @@ protected:
         return QJsonObject{{"id", id}, {"user_id", owner}, {"name", name}, {"sessions", sessions},
                            {"is_default", 0}, {"created_at", 1767225600000.0}};
     }
+    // Gardens g0, g1, … of `owner` with as many sessions as their number.
+    QJsonArray gardens(int count, const QString& owner, const QString& name) {
+        QJsonArray rows;
+        for (int i = 0; i < count; ++i) rows.append(garden(QStringLiteral("g%1").arg(i), owner, name, i));
+        return rows;
+    }
     void serverUpsert(Device& d, const QString& table, const QJsonValue& rows) {
         runTask(d.client->rest()->upsert(table, rows));
     }
@@ -86,9 +63,7 @@ protected:
 TEST_F(SyncNetwork, DownloadsUploadsAndFollowsServerChanges) {
     Device& a = device();
     signUp(a);
-    QJsonArray initial;
-    for (int i = 0; i < 3; ++i) initial.append(garden(QStringLiteral("g%1").arg(i), a.userId(), "server", i));
-    serverUpsert(a, "gardens", initial);
+    serverUpsert(a, "gardens", gardens(3, a.userId(), "server"));
 
     a.connect();
     ASSERT_TRUE(a.waitSynced());
@@ -129,6 +104,32 @@ TEST_F(SyncNetwork, DownloadsUploadsAndFollowsServerChanges) {
     EXPECT_TRUE(a.db->currentStatus().lastSyncedAt.has_value());
 }
 
+TEST_F(SyncNetwork, UploadsSendOneRequestPerChangeInQueueOrder) {
+    Device& a = device();
+    signUp(a);
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('r', 'device-a', '0')");
+    // Thirty renames of one row, each its own transaction, and in the middle one that the
+    // backend refuses (another account's row): while a change is on its way the next one is
+    // prepared, never sent before it.
+    for (int i = 1; i <= 30; ++i) {
+        a.exec("UPDATE gardens SET name = ? WHERE id = 'r'", {QString::number(i)});
+        if (i == 15) a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('foreign', 'someone-else', 'x')");
+    }
+    a.connect();
+    ASSERT_TRUE(spinFor(20000, [&] { return a.queued() == 0; }));
+    EXPECT_EQ(serverRow("gardens", "r").value("name"), "30");
+    EXPECT_TRUE(serverRow("gardens", "foreign").isEmpty());
+    QStringList names;
+    for (const QJsonValue& op : server->devGet("/__dev/ops?user_id=" + a.userId()).array()) {
+        const QJsonObject o = op.toObject();
+        if (o.value("object_id").toString() != "r") continue;
+        names << QJsonDocument::fromJson(o.value("data").toString().toUtf8()).object().value("name").toString();
+    }
+    QStringList expected;
+    for (int i = 0; i <= 30; ++i) expected << QString::number(i);
+    EXPECT_EQ(names, expected) << "each change once, in the order it was made";
+}
+
 TEST_F(SyncNetwork, QueuedLocalChangeIsNotOverwrittenUntilConfirmed) {
     Device& a = device();
     signUp(a);
@@ -156,12 +157,116 @@ TEST_F(SyncNetwork, QueuedLocalChangeIsNotOverwrittenUntilConfirmed) {
     EXPECT_EQ(localName(a, "r"), "local");
 }
 
+TEST_F(SyncNetwork, AWriteCheckpointOfAnotherAccountNeverOpensTheGate) {
+    // Account A uploads a few changes on this install; each is confirmed by a write
+    // checkpoint of A's, so the last one seen here is A's third or later.
+    Device& a = device();
+    signUp(a);
+    a.connect();
+    ASSERT_TRUE(a.waitSynced());
+    for (int i = 0; i < 3; ++i) {
+        a.exec("INSERT INTO gardens (id, user_id, name) VALUES (?, ?, 'a')", {QStringLiteral("a%1").arg(i), a.userId()});
+        ASSERT_TRUE(spinFor(15000, [&] { return a.uploadConfirmed() && a.state("last_write_checkpoint") == a.state("write_target"); }));
+    }
+    const qint64 stale = a.state("last_write_checkpoint");
+    ASSERT_GE(stale, 3);
+    runTask(a.db->disconnect());
+    runTask(a.client->auth()->signOut());
+
+    // Account B signs in on the same install; its garden is on the server.
+    Device& other = device("b");
+    signUp(other);
+    serverUpsert(other, "gardens", garden("r", other.userId(), "server"));
+    signIn(a);
+    a.connect();
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "r") == "server"; }));
+
+    // Replication falls behind: B's other device renames the garden, then this one does.
+    server->devPost("/__dev/replication", QJsonObject{{"hold", true}});
+    serverUpsert(other, "gardens", garden("r", other.userId(), "other device"));
+    a.exec("UPDATE gardens SET name = 'this device' WHERE id = 'r'");
+    ASSERT_TRUE(spinFor(15000, [&] { return a.uploadConfirmed(); }));
+    EXPECT_LT(a.state("write_target"), stale) << "B's write checkpoints count from 1";
+    // The other device's change replicates first: its checkpoint does not carry this
+    // device's write checkpoint, and A's must not stand in for it.
+    const qint64 before = a.bucketPosition();
+    server->devPost("/__dev/replication", QJsonObject{{"release", 1}});
+    ASSERT_TRUE(spinFor(15000, [&] { return a.bucketPosition() > before; }));
+    spinMs(300);
+    EXPECT_EQ(localName(a, "r"), "this device") << "a download reverted an edit that was not replicated yet";
+
+    server->devPost("/__dev/replication", QJsonObject{{"hold", false}});
+    ASSERT_TRUE(spinFor(15000, [&] { return a.state("last_write_checkpoint") == a.state("write_target"); }));
+    spinMs(300);
+    EXPECT_EQ(localName(a, "r"), "this device");
+    EXPECT_EQ(serverRow("gardens", "r").value("name"), "this device");
+}
+
+TEST_F(SyncNetwork, ACheckpointWaitingForTheGateIsDroppedByTheNextOne) {
+    Device& a = device();
+    signUp(a);
+    Device& other = device("b");
+    signIn(other);
+    serverUpsert(a, "gardens", garden("y", a.userId(), "v1"));
+    a.connect();
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "y") == "v1"; }));
+
+    // The answer to the write-checkpoint request is late: the checkpoint that carries the
+    // new write checkpoint arrives first, passes its checksums and waits for the gate.
+    server->addFault(QJsonObject{{"path", "/write-checkpoint2.json"}, {"delay_answer_ms", 2500}});
+    const qint64 seen = a.state("last_write_checkpoint");
+    a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('mine', ?, 'local')", {a.userId()});
+    ASSERT_TRUE(spinFor(15000, [&] { return a.state("last_write_checkpoint") > seen; }));
+    EXPECT_EQ(a.state("write_target"), Device::kUnconfirmed);
+
+    // Meanwhile a newer checkpoint arrives with its data, and its completion never comes.
+    server->devPost("/__dev/sync-faults", QJsonObject{{"withhold_complete", 1}});
+    const qint64 before = a.bucketPosition();
+    serverUpsert(other, "gardens", garden("y", a.userId(), "v2"));
+    ASSERT_TRUE(spinFor(15000, [&] { return a.bucketPosition() > before; }));
+
+    // The answer confirms the upload; the waiting checkpoint must not be applied now with
+    // the newer one's rows.
+    ASSERT_TRUE(spinFor(15000, [&] { return a.state("write_target") != Device::kUnconfirmed; }));
+    spinMs(500);
+    EXPECT_EQ(localName(a, "y"), "v1") << "rows of a checkpoint that never completed became visible";
+
+    // The next complete checkpoint brings it all.
+    serverUpsert(other, "gardens", garden("z", a.userId(), "later"));
+    ASSERT_TRUE(spinFor(15000, [&] { return localName(a, "y") == "v2" && localName(a, "z") == "later"; }));
+    EXPECT_EQ(localName(a, "mine"), "local");
+}
+
+TEST_F(SyncNetwork, ARecurringChecksumFaultBacksOff) {
+    Device& a = device();
+    signUp(a);
+    serverUpsert(a, "gardens", gardens(5, a.userId(), "n"));
+    server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", -1}});
+    ManualClock clock;
+    a.db->setClock(clock);
+    a.connect();
+    // A minute of the clock, half a second at a time, with time for each download.
+    for (int step = 0; step < 120; ++step) {
+        spinMs(25);
+        clock.advance(500);
+    }
+    const int downloads = a.connector->count("fetch");
+    EXPECT_GE(downloads, 3) << "it does try again";
+    EXPECT_LE(downloads, 6) << "at once, then after 5, 10, 20 and 40 s";
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM gardens"), 0);
+    ASSERT_TRUE(a.db->currentStatus().downloadError.has_value());
+
+    // Once the server is right again the next download applies.
+    server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", 0}});
+    clock.advance(60000);
+    ASSERT_TRUE(a.waitSynced());
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM gardens"), 5);
+}
+
 TEST_F(SyncNetwork, ChecksumMismatchDownloadsTheBucketAgain) {
     Device& a = device();
     signUp(a);
-    QJsonArray rows;
-    for (int i = 0; i < 20; ++i) rows.append(garden(QStringLiteral("g%1").arg(i), a.userId(), "n", i));
-    serverUpsert(a, "gardens", rows);
+    serverUpsert(a, "gardens", gardens(20, a.userId(), "n"));
     server->devPost("/__dev/sync-faults", QJsonObject{{"corrupt_checksums", 1}});
 
     a.connect();
@@ -204,17 +309,19 @@ TEST_F(SyncNetwork, RefusedTokenIsInvalidatedBeforeTheNextFetch) {
                                  {"status", 401},
                                  {"body", QJsonObject{{"error", QJsonObject{{"code", "PSYNC_S2101"},
                                                                              {"description", "Could not verify JWT"}}}}}});
-    FakeTimers timers;
-    a.db->setTimerFactory(timers.factory());
+    ManualClock clock;
+    a.db->setClock(clock);
     a.connect();
     ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().downloadError.has_value(); }));
     const QString text = a.db->currentStatus().downloadError->message;
     EXPECT_TRUE(text.contains("401")) << text.toStdString();
     EXPECT_FALSE(text.contains(a.client->auth()->session()->accessToken)) << "no token in error texts";
     EXPECT_EQ(a.connector->calls, (QStringList{"fetch", "invalidate"}));
-    ASSERT_EQ(timers.armed(), 1);
-    EXPECT_EQ(timers.timers.back()->ms, 5000);
-    timers.fireArmed();
+    ASSERT_EQ(clock.liveTimerCount(), 1);
+    clock.advance(4999);
+    spinMs(200);
+    EXPECT_EQ(a.connector->count("fetch"), 1) << "not before the retry delay";
+    clock.advance(1);
     ASSERT_TRUE(a.waitSynced());
     EXPECT_EQ(a.connector->calls.mid(0, 3), (QStringList{"fetch", "invalidate", "fetch"}));
 }
@@ -222,15 +329,17 @@ TEST_F(SyncNetwork, RefusedTokenIsInvalidatedBeforeTheNextFetch) {
 TEST_F(SyncNetwork, NoCredentialsMeansDisconnectedWithoutErrorAndAskingAgain) {
     Device& a = device();
     a.connector->noCredentials = true;
-    FakeTimers timers;
-    a.db->setTimerFactory(timers.factory());
+    ManualClock clock;
+    a.db->setClock(clock);
     a.connect();
-    ASSERT_TRUE(spinFor(5000, [&] { return timers.armed() == 1; }));
-    EXPECT_EQ(timers.timers.back()->ms, 5000);
+    ASSERT_TRUE(spinFor(5000, [&] { return clock.liveTimerCount() == 1; }));
     EXPECT_EQ(a.connector->count("fetch"), 1);
     const auto s = a.db->currentStatus();
     EXPECT_FALSE(s.connected || s.connecting || s.downloadError || s.uploadError);
-    timers.fireArmed();
+    clock.advance(4999);
+    spinMs(200);
+    EXPECT_EQ(a.connector->count("fetch"), 1);
+    clock.advance(1);
     ASSERT_TRUE(spinFor(5000, [&] { return a.connector->count("fetch") == 2; }));
     for (const auto& st : a.statuses) EXPECT_FALSE(st.connecting) << "no stream was opened";
 }
@@ -263,18 +372,18 @@ TEST_F(SyncNetwork, FailingUploadIsRetriedAfterTheDelay) {
     signUp(a);
     a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x', 'device-a', 'queued')");
     a.connector->failUploads = true;
-    FakeTimers timers;
-    a.db->setTimerFactory(timers.factory());
+    ManualClock clock;
+    a.db->setClock(clock);
     a.connect();
     ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().uploadError.has_value(); }));
     EXPECT_EQ(a.connector->count("upload"), 1);
     EXPECT_FALSE(a.db->currentStatus().uploading);
-    ASSERT_TRUE(spinFor(2000, [&] { return timers.armed() == 1; }));
-    EXPECT_EQ(timers.timers.back()->ms, 5000);
-    spinMs(500);
+    ASSERT_TRUE(spinFor(2000, [&] { return clock.liveTimerCount() == 1; }));
+    clock.advance(4999);
+    spinMs(300);
     EXPECT_EQ(a.connector->count("upload"), 1) << "no second call before the delay";
     a.connector->failUploads = false;
-    timers.fireArmed();
+    clock.advance(1);
     ASSERT_TRUE(spinFor(10000, [&] { return a.queued() == 0; }));
     EXPECT_EQ(a.connector->count("upload"), 2);
     ASSERT_TRUE(spinFor(5000, [&] { return !a.db->currentStatus().uploadError; }));
@@ -288,21 +397,23 @@ TEST_F(SyncNetwork, UploadThatCompletesNothingIsDelayedAndRetried) {
     a.exec("INSERT INTO gardens (id, user_id, name) VALUES ('x2', 'device-a', 'second')");
     // The first upload completes its transaction; the second returns without completing.
     a.connector->forwardUploads = 1;
-    FakeTimers timers;
-    a.db->setTimerFactory(timers.factory());
+    ManualClock clock;
+    a.db->setClock(clock);
     a.connect();
     ASSERT_TRUE(spinFor(10000, [&] { return a.db->currentStatus().uploadError.has_value(); }));
     EXPECT_EQ(a.db->currentStatus().uploadError->message, "Delaying due to previously encountered CRUD item.");
     EXPECT_EQ(a.connector->count("upload"), 2);
+    // x2's change may have gone out ahead with the first call; it stays queued until a call
+    // of its own completes it.
     EXPECT_EQ(a.queued(), 1);
     EXPECT_EQ(serverRow("gardens", "x1").value("name"), "first");
-    EXPECT_TRUE(serverRow("gardens", "x2").isEmpty());
-    ASSERT_TRUE(spinFor(2000, [&] { return timers.armed() == 1; }));
+    ASSERT_TRUE(spinFor(2000, [&] { return clock.liveTimerCount() == 1; }));
+    clock.advance(4999);
     spinMs(300);
     EXPECT_EQ(a.connector->count("upload"), 2) << "no further call before the delay";
 
     a.connector->forwardUploads = -1;
-    timers.fireArmed();
+    clock.advance(1);
     ASSERT_TRUE(spinFor(10000, [&] { return a.queued() == 0; }));
     ASSERT_TRUE(spinFor(5000, [&] { return !a.db->currentStatus().uploadError; }));
     EXPECT_EQ(serverRow("gardens", "x2").value("name"), "second");

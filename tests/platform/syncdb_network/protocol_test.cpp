@@ -96,6 +96,21 @@ TEST(SyncLines, NormalisesChecksums) {
     EXPECT_EQ(subtractChecksums(1, 2), 0xffffffffu);
 }
 
+TEST(SyncEndpoint, RoutesResolveWithOrWithoutTheTrailingSlash) {
+    struct Case {
+        const char* endpoint;
+        const char* url;
+    } cases[] = {
+        {"http://127.0.0.1:5000", "http://127.0.0.1:5000/sync/stream"},
+        {"http://127.0.0.1:5000/", "http://127.0.0.1:5000/sync/stream"},
+        {"https://x.example.com/sync-svc", "https://x.example.com/sync-svc/sync/stream"},
+        {"https://x.example.com/sync-svc/", "https://x.example.com/sync-svc/sync/stream"},
+        {"https://x.example.com/a/b?q=1", "https://x.example.com/a/b/sync/stream"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(serviceUrl(QUrl(c.endpoint), "sync/stream").toString().toStdString(), c.url) << c.endpoint;
+}
+
 TEST(SyncFraming, SplitsLinesAcrossReads) {
     LineReader reader;
     QList<QByteArray> lines;
