@@ -571,6 +571,9 @@ QCoro::Task<void> SyncLoop::handleLines(quint64 generation, std::shared_ptr<Iter
     if (!current(generation)) co_return;
     for (const Event& event : events) {
         if (!event.completes) {
+            // A newer checkpoint later in the same read replaces a completion that had to
+            // wait for the gate, as one in a later read does.
+            m_wantApply = false;
             setStatus([](SyncStatus& s) { s.downloading = true; }, generation);
             continue;
         }
