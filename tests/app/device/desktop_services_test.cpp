@@ -79,7 +79,7 @@ TEST_F(DesktopServicesTest, WakeLockInhibitsOnceForAllOwnersAndGivesTheCookieBac
     FakeScreenSaver saver;
     ASSERT_TRUE(server.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService("org.freedesktop.ScreenSaver"));
-    auto inhibitor = std::make_unique<desktop::DbusScreenInhibitor>(client);
+    auto inhibitor = WakeLockService::desktopInhibitor(client);
     auto* raw = inhibitor.get();
     WakeLockService::setInhibitor(std::move(inhibitor));
 
@@ -108,7 +108,7 @@ TEST_F(DesktopServicesTest, WakeLockReleasedBeforeTheAnswerStillGivesTheCookieBa
     FakeScreenSaver saver;
     ASSERT_TRUE(server.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService("org.freedesktop.ScreenSaver"));
-    WakeLockService::setInhibitor(std::make_unique<desktop::DbusScreenInhibitor>(client));
+    WakeLockService::setInhibitor(WakeLockService::desktopInhibitor(client));
     {
         QObject owner;
         WakeLockService::acquire(&owner);
@@ -119,11 +119,11 @@ TEST_F(DesktopServicesTest, WakeLockReleasedBeforeTheAnswerStillGivesTheCookieBa
 }
 
 TEST_F(DesktopServicesTest, WakeLockWithoutAScreenSaverReportsAndGoesOn) {
-    desktop::DbusScreenInhibitor inhibitor(client);
-    QSignalSpy failed(&inhibitor, &desktop::ScreenInhibitor::failed);
-    inhibitor.setInhibited(true);
+    const auto inhibitor = WakeLockService::desktopInhibitor(client);
+    QSignalSpy failed(inhibitor.get(), &desktop::ScreenInhibitor::failed);
+    inhibitor->setInhibited(true);
     ASSERT_TRUE(until([&] { return failed.count() == 1; }));
-    EXPECT_FALSE(inhibitor.cookie().has_value());
+    EXPECT_FALSE(inhibitor->cookie().has_value());
 }
 
 TEST_F(DesktopServicesTest, ShareCopiesToTheClipboardAndRevealsInTheFileManager) {
