@@ -1,11 +1,5 @@
 # Shared build helpers.
 
-function(tamrivel_add_subdirectory_if_present dir)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
-endfunction()
-
 # Warning flags for every target of ours (not for third-party code).
 function(tamrivel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers

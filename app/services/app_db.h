@@ -9,13 +9,16 @@
 //     const QVariantList args{userId};
 //     const DbRows rows = co_await AppDatabase::instance().readRows(kSql, args);
 //
-// Why the arguments are named first: GCC 12 mishandles a braced list, a braced
-// aggregate or a lambda written inside a co_await expression. A braced list there
-// does not compile ("array used as initializer"); an aggregate or a lambda's captures
-// are destroyed twice, which frees a QString or a shared pointer still in use. Named
-// locals, function results and QStringLiteral texts are safe there, so every value
-// list, row map, QueryOptions and transaction body is a named local before the
-// co_await that uses it.
+// GCC 12 and coroutines (the one note for the app; the platform layers have theirs in
+// platform/syncdb/worker.h): a braced list, a braced aggregate or a lambda written
+// inside a co_await expression is mishandled. A braced list there does not compile
+// ("array used as initializer"); an aggregate or a lambda's captures are destroyed
+// twice, which frees a QString or a shared pointer still in use. Named locals,
+// function results and QStringLiteral texts are safe there, so every value list, row
+// map, QueryOptions, awaiter and transaction body is a named local before the
+// co_await that uses it, and the screens name the views they open in small functions
+// outside their coroutines. Elsewhere a one-line "(GCC 12: see services/app_db.h)"
+// marks such a place.
 
 #include <QFuture>
 #include <QString>

@@ -33,20 +33,22 @@ QString AppEnvironment::programDir() const {
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 }
 
+namespace {
+QString dataFolderOf(const desktop::AppConfig& config) {
+    return desktop::appDataFolder(config.companyName.value_or(QString::fromLatin1(kCompanyName)),
+                                  QString::fromLatin1(kProductName));
+}
+}  // namespace
+
 QString AppEnvironment::dataFolder() const {
-    QString company;
-    {
-        std::lock_guard lock(m_mutex);
-        company = m_config.companyName;
-    }
-    return desktop::appDataFolder(company, QString::fromLatin1(kProductName));
+    std::lock_guard lock(m_mutex);
+    return dataFolderOf(m_config);
 }
 
 desktop::Preferences& AppEnvironment::preferences() {
     std::lock_guard lock(m_mutex);
     if (!m_preferences) {
-        const QString folder =
-            desktop::appDataFolder(m_config.companyName, QString::fromLatin1(kProductName));
+        const QString folder = dataFolderOf(m_config);
         m_preferences = desktop::Preferences::load(
             QDir(folder).filePath(QString::fromLatin1(desktop::Preferences::kFileName)),
             [](const QString& warning) { appFileLogger().warning(warning); });

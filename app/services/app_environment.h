@@ -16,10 +16,16 @@
 namespace tamrivel {
 
 inline constexpr const char* kProductName = "tamrivel";
+// The data folder's first level when the configuration names none.
+inline constexpr const char* kCompanyName = "app.tamrivel";
 // Shown and compared as the part before "+"; the part after it is the build number.
 inline constexpr const char* kProductVersion = "1.5.0+29";
 // Bundle identifier sent with feedback.
 inline constexpr const char* kInternalName = "tamrivel";
+// How the app names itself to the screen saver while it keeps the screen on, and the
+// cache folder of the images it shares.
+inline constexpr const char* kWakeLockReason = "A focus session is running";
+inline constexpr const char* kShareFolderName = "tamrivel/shared";
 
 class AppEnvironment {
 public:
@@ -29,7 +35,7 @@ public:
 
     desktop::AppConfig config() const;
     QString programDir() const;
-    // appDataFolder(companyName, "tamrivel"), worked out at each call from the current
+    // appDataFolder(companyName or kCompanyName, "tamrivel"), worked out at each call from the current
     // environment. Not created here: use desktop::ensureFolder before writing into it.
     QString dataFolder() const;
 

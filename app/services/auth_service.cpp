@@ -328,16 +328,26 @@ std::optional<AccountErrorText> restDeletionText(const backend::RestError& e) {
     return std::nullopt;
 }
 
-}  // namespace
-
-AccountErrorText authErrorText(std::exception_ptr error) {
+// An authentication error's own text; a REST error's from `restText` when it has one;
+// otherwise `fallback`.
+AccountErrorText errorTextOf(std::exception_ptr error, AccountErrorText fallback,
+                             std::optional<AccountErrorText> (*restText)(const backend::RestError&) = nullptr) {
     try {
         if (error) std::rethrow_exception(error);
+    } catch (const backend::RestError& e) {
+        if (restText)
+            if (std::optional<AccountErrorText> text = restText(e)) return *text;
     } catch (const backend::AuthError& e) {
         return authTextOf(e);
     } catch (...) {
     }
-    return fixed("Sign-in failed. Please try again.", "操作失败，请稍后重试");
+    return fallback;
+}
+
+}  // namespace
+
+AccountErrorText authErrorText(std::exception_ptr error) {
+    return errorTextOf(std::move(error), fixed("Sign-in failed. Please try again.", "操作失败，请稍后重试"));
 }
 
 QString authErrorMessage(std::exception_ptr error, bool chinese) {
@@ -345,15 +355,9 @@ QString authErrorMessage(std::exception_ptr error, bool chinese) {
 }
 
 AccountErrorText deleteAccountErrorText(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const backend::RestError& e) {
-        if (std::optional<AccountErrorText> text = restDeletionText(e)) return *text;
-    } catch (const backend::AuthError& e) {
-        return authTextOf(e);
-    } catch (...) {
-    }
-    return fixed("Couldn't delete the account. Please try again.", "删除账号失败，请稍后重试");
+    return errorTextOf(std::move(error),
+                       fixed("Couldn't delete the account. Please try again.", "删除账号失败，请稍后重试"),
+                       &restDeletionText);
 }
 
 QString deleteAccountErrorMessage(std::exception_ptr error, bool chinese) {

@@ -10,7 +10,7 @@
 #include "services/user_store.h"
 
 // Every list of values, row map, QueryOptions and transaction body is a named local
-// before the co_await that uses it (see app_db.h for why).
+// before the co_await that uses it (GCC 12: see services/app_db.h).
 
 namespace tamrivel {
 

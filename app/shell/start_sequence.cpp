@@ -16,18 +16,20 @@
 #include "platform/desktop/app_config.h"
 #include "platform/desktop/autostart.h"
 #include "services/active_focus_store.h"
-#include "services/app_db.h"
+#include "services/analytics_service.h"
+#include "services/auth_service.h"
 #include "pages/timer/focus_entry.h"
 #include "services/garden_repository.h"
 #include "services/settings/setting_stores.h"
 #include "services/settings/timer_settings_store.h"
 #include "services/app_environment.h"
 #include "services/device/assets.h"
+#include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
 #include "services/shell/app_lifecycle.h"
 #include "platform/clock/scaled_clock.h"
 #include "services/shell/shell_context.h"
-#include "services/shell/window_control.h"
+#include "services/sync_service.h"
 #include "services/tray/tray_controller.h"
 #include "services/user_store.h"
 #include "shell/test_control.h"
@@ -36,23 +38,6 @@
 #include "platform/clock/clock.h"
 #include "qml/controls_style.h"
 #include "utils/detached.h"
-
-#if __has_include("services/analytics_service.h")
-#include "services/analytics_service.h"
-#define TAMRIVEL_HAVE_ANALYTICS 1
-#endif
-#if __has_include("services/sync_service.h")
-#include "services/sync_service.h"
-#define TAMRIVEL_HAVE_SYNC 1
-#endif
-#if __has_include("services/device/window_service.h")
-#include "services/device/window_service.h"
-#define TAMRIVEL_HAVE_WINDOW_SERVICE 1
-#endif
-#if __has_include("services/auth_service.h")
-#include "services/auth_service.h"
-#define TAMRIVEL_HAVE_AUTH 1
-#endif
 
 namespace tamrivel {
 
@@ -105,41 +90,31 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     // The file log; it never fails.
     initAppFileLog();
 
-#ifdef TAMRIVEL_HAVE_ANALYTICS
     AnalyticsService::instance().init();
     setLifecycleAnalytics({
         [] { return AnalyticsService::instance().flush(); },
         [](int boundMs) { return AnalyticsService::instance().flushWithin(boundMs); },
     });
-#endif
 
-#ifdef TAMRIVEL_HAVE_AUTH
     AuthService::instance().setLocalDataSteps({
         [](QString from, QString to) { return GardenRepository::instance().claimLocalData(from, to); },
         [] { return GardenRepository::instance().flowerDefaultsIfEmpty(); },
     });
     // Catches its own failure: the app then runs without account, sync and analytics.
     co_await AuthService::instance().initialize();
-#endif
 
-    WindowControl::instance().attach(host->view());
-#ifdef TAMRIVEL_HAVE_WINDOW_SERVICE
     WindowService::setWindow(host->view());
-#endif
 
     // Recorded only; the profile page writes or removes the entry.
     desktop::LaunchAtLogin::instance().setup(QStringLiteral("tamrivel"), host->programPath());
 
-    detached(WindowControl::instance().readyToShow(), QStringLiteral("Showing the window"));
+    detached(WindowService::readyToShow(), QStringLiteral("Showing the window"));
 
     UserStore::instance().load();
 
     // The first use of the database opens the encrypted file.
-#ifdef TAMRIVEL_HAVE_SYNC
     SyncService& sync = SyncService::instance();
-#ifdef TAMRIVEL_HAVE_AUTH
     sync.setBackendClient(AuthService::instance().client());
-#endif
     SyncService::Dependencies& deps = sync.dependencies();
     deps.flowerDefaultsIfEmpty = [] { return GardenRepository::instance().flowerDefaultsIfEmpty(); };
     deps.requeueAllForUpload = [] { return GardenRepository::instance().requeueAllForUpload(); };
@@ -147,20 +122,12 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
         return GardenRepository::instance().claimLocalData(from, to);
     };
     deps.raiseGardenCounter = [] { GardenRepository::instance().changeCounter().raise(); };
-#ifdef TAMRIVEL_HAVE_ANALYTICS
-    sync.dependencies().sendEvent = [](const QString& name) { AnalyticsService::instance().logEvent(name, {}); };
-#endif
+    deps.sendEvent = [](const QString& name) { AnalyticsService::instance().logEvent(name, {}); };
     co_await sync.init();
-#else
-    co_await AppDatabase::instance().database();
-#endif
 
     // While the first download after sign-in is pending, the sync service repairs the
     // default garden itself once it has the account's rows.
-#ifdef TAMRIVEL_HAVE_SYNC
-    if (!sync.deferDefaultGardenSeeding())
-#endif
-        co_await GardenRepository::instance().flowerDefaultsIfEmpty();
+    if (!sync.deferDefaultGardenSeeding()) co_await GardenRepository::instance().flowerDefaultsIfEmpty();
 
     co_await TimerSettingsStore::instance().ensureDefaults();
     co_await ThemeStore::instance().load();

@@ -20,10 +20,10 @@
 #include "host_api/host.h"
 #include "l10n/texts.h"
 #include "services/auth_service.h"
+#include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
 #include "services/settings/setting_stores.h"
 #include "utils/detached.h"
-#include "services/shell/window_control.h"
 #include "services/tray/tray_controller.h"
 #include "services/user_store.h"
 #include "theme/theme.h"
@@ -63,7 +63,7 @@ QJsonObject state() {
     result[QStringLiteral("windowVisible")] = g_view && g_view->isVisible();
     result[QStringLiteral("winId")] = g_view && g_view->handle() ? QString::number(g_view->winId()) : QString();
     result[QStringLiteral("visibility")] = g_view ? static_cast<int>(g_view->visibility()) : 0;
-    result[QStringLiteral("fullScreen")] = WindowControl::instance().isFullScreen();
+    result[QStringLiteral("fullScreen")] = WindowService::control().isFullScreen();
     TrayController& tray = TrayController::instance();
     result[QStringLiteral("trayActive")] = tray.active();
     result[QStringLiteral("trayToolTip")] = tray.tray().toolTip();

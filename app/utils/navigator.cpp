@@ -200,8 +200,7 @@ std::shared_ptr<Navigator::Outcome> Navigator::open(Kind kind, const QString& ty
 QCoro::Task<std::optional<QVariant>> Navigator::push(const QString& type, const QVariantMap& properties,
                                                      PageTransition transition, QPointer<QQuickItem>* pushed) {
     auto outcome = open(Kind::Page, type, properties, transition, pushed);
-    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
-    // twice, which releases the outcome's shared pointer once too often.
+    // A named awaiter (GCC 12: see services/app_db.h).
     Awaiter waiting{outcome};
     co_return co_await waiting;
 }
@@ -210,8 +209,7 @@ QCoro::Task<std::optional<QVariant>> Navigator::openWithState(Kind kind, const Q
                                                               PageTransition transition,
                                                               QPointer<QQuickItem>* opened) {
     auto outcome = open(kind, type, {}, transition, opened, std::nullopt, state);
-    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
-    // twice, which releases the outcome's shared pointer once too often.
+    // A named awaiter (GCC 12: see services/app_db.h).
     Awaiter waiting{outcome};
     co_return co_await waiting;
 }
@@ -229,8 +227,7 @@ bool Navigator::replaceWithState(QObject* inside, const QString& type, QObject* 
 QCoro::Task<std::optional<QVariant>> Navigator::showSheet(const QString& type, const QVariantMap& properties,
                                                           QPointer<QQuickItem>* shown) {
     auto outcome = open(Kind::Sheet, type, properties, PageTransition::Standard, shown);
-    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
-    // twice, which releases the outcome's shared pointer once too often.
+    // A named awaiter (GCC 12: see services/app_db.h).
     Awaiter waiting{outcome};
     co_return co_await waiting;
 }
@@ -238,8 +235,7 @@ QCoro::Task<std::optional<QVariant>> Navigator::showSheet(const QString& type, c
 QCoro::Task<std::optional<QVariant>> Navigator::showDialog(const QString& type, const QVariantMap& properties,
                                                            QPointer<QQuickItem>* shown) {
     auto outcome = open(Kind::Dialog, type, properties, PageTransition::Standard, shown);
-    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression
-    // twice, which releases the outcome's shared pointer once too often.
+    // A named awaiter (GCC 12: see services/app_db.h).
     Awaiter waiting{outcome};
     co_return co_await waiting;
 }

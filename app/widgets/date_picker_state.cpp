@@ -15,7 +15,7 @@ QLocale uiLocale() {
                                     : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 QDate firstOfMonth(QDate day) { return QDate(day.year(), day.month(), 1); }
-// Outside the coroutine: GCC 12 miscompiles string literals inside coroutine bodies.
+// Outside the coroutines (GCC 12: see services/app_db.h).
 QString dialogType() { return QStringLiteral("DatePickerDialog"); }
 }  // namespace
 
@@ -83,9 +83,13 @@ bool DatePickerState::canGoForward() const { return m_month < firstOfMonth(m_las
 void DatePickerState::showMonth(QDate anyDayOfMonth) {
     const QDate month = qBound(firstOfMonth(m_first), firstOfMonth(anyDayOfMonth), firstOfMonth(m_last));
     if (month == m_month) return;
+    const bool couldGoBack = canGoBack();
+    const bool couldGoForward = canGoForward();
     m_month = month;
     emit monthTitleChanged();
     emit daysChanged();
+    if (canGoBack() != couldGoBack) emit canGoBackChanged();
+    if (canGoForward() != couldGoForward) emit canGoForwardChanged();
 }
 
 void DatePickerState::setSelected(QDate day) {

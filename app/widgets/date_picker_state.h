@@ -35,8 +35,8 @@ class DatePickerState : public QObject {
     // the first and after the last day of the month have an empty iso.
     Q_PROPERTY(QVariantList days READ days NOTIFY daysChanged)
     Q_PROPERTY(QString selectedIso READ selectedIso NOTIFY selectedIsoChanged)
-    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY monthTitleChanged)
-    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY monthTitleChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
 
 public:
     // `initial` outside the range opens at the nearest end of it.
@@ -74,6 +74,8 @@ signals:
     void weekdaysChanged();
     void daysChanged();
     void selectedIsoChanged();
+    void canGoBackChanged();
+    void canGoForwardChanged();
 
 private:
     void setSelected(QDate day);

@@ -53,7 +53,7 @@ struct SleepAwaiter {
 };
 }  // namespace
 
-// A named awaiter: GCC 12 can destroy a braced temporary inside co_await twice.
+// A named awaiter (GCC 12: see platform/syncdb/worker.h).
 QCoro::Task<void> Clock::sleep(int delayMs) {
     TimerHandle handle;
     SleepAwaiter awaiter{*this, delayMs, &handle};

@@ -38,7 +38,7 @@ AppConfig AppConfig::loadFile(const QString& filePath) {
                           " is not a JSON object: " + parseError.errorString().toStdString());
     const QJsonObject o = doc.object();
     AppConfig c;
-    auto text = [&o](const char* key, QString& field) {
+    auto text = [&o](const char* key, auto& field) {
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isString()) field = v.toString();
         else if (!v.isUndefined() && !v.isNull())

@@ -6,6 +6,8 @@
 // defaults would point the app at the wrong backend or database key).
 
 #include <QString>
+
+#include <optional>
 #include <stdexcept>
 
 namespace tamrivel::desktop {
@@ -16,12 +18,13 @@ public:
 };
 
 struct AppConfig {
-    // Maker's reverse-domain identifier: the first folder level of the data folder.
-    QString companyName = QStringLiteral("app.tamrivel");
+    // Maker's reverse-domain identifier: the first folder level of the data folder
+    // (an empty one: no such level). None when the file has none: the app's own.
+    std::optional<QString> companyName;
     QString backendUrl;             // hosted backend base URL (empty: no account, no sync)
     QString backendPublishableKey;  // sent as the "apikey" header
     QString syncEndpoint;           // hosted sync service base URL
-    QString updateHost;             // static host of /apps/tamrivel/versions.json
+    QString updateHost;             // static host of the update manifest
     QString feedbackEndpoint;       // host of /api/v1/feedback
     QString productSite;            // home page, /terms, /privacy
     // Text passphrase of the local database; the same on every device so that

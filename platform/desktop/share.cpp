@@ -49,10 +49,10 @@ bool DesktopShareTarget::shareFile(const QString& path, const QByteArray& bytes,
     return true;
 }
 
-QString privateShareFolder() {
+QString privateShareFolder(const QString& relativePath) {
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) cache = QDir::homePath() + QStringLiteral("/.cache");
-    const QString folder = QDir(cache).filePath(QStringLiteral("tamrivel/shared"));
+    const QString folder = QDir(cache).filePath(relativePath);
     if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
     const QByteArray native = QFile::encodeName(folder);
     if (::chmod(native.constData(), 0700) != 0) {

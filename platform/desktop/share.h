@@ -35,8 +35,8 @@ private:
 };
 
 // The per-user folder for shared files, created with mode 0700 (and narrowed to it
-// when it exists wider): $XDG_CACHE_HOME (default ~/.cache) / "tamrivel" / "shared".
+// when it exists wider): $XDG_CACHE_HOME (default ~/.cache) / `relativePath`.
 // Throws std::runtime_error with the reason when it cannot be made.
-QString privateShareFolder();
+QString privateShareFolder(const QString& relativePath);
 
 }  // namespace tamrivel::desktop

@@ -28,10 +28,8 @@ signals:
 class DbusScreenInhibitor final : public ScreenInhibitor {
     Q_OBJECT
 public:
-    explicit DbusScreenInhibitor(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                 QString applicationName = QStringLiteral("tamrivel"),
-                                 QString reason = QStringLiteral("A focus session is running"),
-                                 QObject* parent = nullptr);
+    // `applicationName` and `reason` are what the screen saver shows for the lock.
+    DbusScreenInhibitor(QDBusConnection bus, QString applicationName, QString reason, QObject* parent = nullptr);
     ~DbusScreenInhibitor() override;
 
     void setInhibited(bool inhibited) override;

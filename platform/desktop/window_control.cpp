@@ -3,32 +3,93 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QScreen>
+
+#include "platform/clock/clock.h"
 
 namespace tamrivel::desktop {
 
-WindowControl::WindowControl(QWindow* window, QObject* parent) : QObject(parent), m_window(window) {
+namespace {
+constexpr int kNativeWindowPollMs = 10;
+constexpr int kNativeWindowPolls = 100;
+}  // namespace
+
+WindowControl::WindowControl(QWindow* window, QObject* parent) : QObject(parent) { attach(window); }
+
+void WindowControl::attach(QWindow* window) {
+    if (m_window == window) return;
     if (m_window) {
-        m_window->installEventFilter(this);
-        m_ready = m_window->isExposed();
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
     }
+    m_window = window;
+    m_exposed = false;
+    m_releasedOnHide = false;
+    if (!window) return;
+    window->installEventFilter(this);
+    m_exposed = window->isExposed();
+    m_lastStates = window->windowStates();
+    connect(window, &QWindow::windowStateChanged, this, [this] {
+        if (!m_window) return;
+        const bool wasFullScreen = m_lastStates & Qt::WindowFullScreen;
+        m_lastStates = m_window->windowStates();
+        if (wasFullScreen && !(m_lastStates & Qt::WindowFullScreen)) emit leftFullScreen();
+    });
+}
+
+QCoro::Task<void> WindowControl::waitUntilReadyToShow() {
+    QPointer<WindowControl> self(this);
+    // The first wait also lets the caller go on before the window changes. The runner
+    // makes the native window before the app starts; a late one is waited for a while.
+    int polls = 0;
+    do {
+        co_await Clock::instance().sleep(kNativeWindowPollMs);
+    } while (self && m_window && !m_window->handle() && ++polls < kNativeWindowPolls);
+    if (!self || !m_window) co_return;
+    clearStates(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
+    centerOnScreenUnderPointer();
+}
+
+void WindowControl::clearStates(Qt::WindowStates states) {
+    if (m_window && (m_window->windowStates() & states)) m_window->setWindowStates(m_window->windowStates() & ~states);
 }
 
 void WindowControl::show() {
-    if (m_window) m_window->show();
+    if (!m_window) return;
+    if (auto* quick = qobject_cast<QQuickWindow*>(m_window.data()); quick && m_releasedOnHide) {
+        quick->setPersistentGraphics(m_persistentGraphics);
+        quick->setPersistentSceneGraph(m_persistentSceneGraph);
+        m_releasedOnHide = false;
+    }
+    if (!m_window->isVisible()) m_window->setVisible(true);
 }
 
 void WindowControl::hide() {
-    if (m_window) m_window->hide();
+    if (!m_window || !m_window->isVisible()) return;
+    auto* quick = qobject_cast<QQuickWindow*>(m_window.data());
+    // A window hidden to the tray may stay hidden for hours: it holds no textures,
+    // nodes or graphics context meanwhile.
+    if (quick && !m_releasedOnHide) {
+        m_persistentGraphics = quick->isPersistentGraphics();
+        m_persistentSceneGraph = quick->isPersistentSceneGraph();
+        quick->setPersistentGraphics(false);
+        quick->setPersistentSceneGraph(false);
+        m_releasedOnHide = true;
+    }
+    m_window->hide();
+    if (quick) quick->releaseResources();
 }
 
 void WindowControl::focus() {
     if (!m_window) return;
-    if (!m_window->isVisible()) m_window->show();
-    if (m_window->windowState() & Qt::WindowMinimized) m_window->showNormal();
+    show();
+    clearStates(Qt::WindowMinimized);
     m_window->raise();
     m_window->requestActivate();
 }
+
+void WindowControl::showAndActivate() { focus(); }
 
 void WindowControl::setFullScreen(bool fullScreen) {
     if (!m_window) return;
@@ -40,19 +101,23 @@ bool WindowControl::isFullScreen() const {
     return m_window && (m_window->windowStates() & Qt::WindowFullScreen);
 }
 
+void WindowControl::leaveFullScreen() {
+    if (isFullScreen()) m_window->showNormal();
+}
+
 bool WindowControl::isVisible() const { return m_window && m_window->isVisible(); }
 
 void WindowControl::centerOnScreenUnderPointer() {
     if (!m_window) return;
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) screen = m_window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
+    if (m_window->screen() != screen) m_window->setScreen(screen);
     const QRect area = screen->availableGeometry();
     const QRect frame = m_window->frameGeometry();
     const QPoint offset = m_window->position() - frame.topLeft();  // the frame's left and top borders
     QRect target(QPoint(0, 0), frame.size());
     target.moveCenter(area.center());
-    m_window->setScreen(screen);
     m_window->setPosition(target.topLeft() + offset);
 }
 
@@ -60,8 +125,7 @@ void WindowControl::setPreventClose(bool prevent) { m_preventClose = prevent; }
 
 void WindowControl::destroy() {
     if (!m_window) return;
-    m_window->removeEventFilter(this);
-    m_window->close();
+    m_window->hide();
     m_window->destroy();
 }
 
@@ -72,9 +136,9 @@ bool WindowControl::eventFilter(QObject* watched, QEvent* event) {
             emit closeRequested();
             return true;
         }
-        if (event->type() == QEvent::Expose && !m_ready && m_window->isExposed()) {
-            m_ready = true;
-            emit readyToShow();
+        if (event->type() == QEvent::Expose && !m_exposed && m_window->isExposed()) {
+            m_exposed = true;
+            emit firstExposed();
         }
     }
     return QObject::eventFilter(watched, event);

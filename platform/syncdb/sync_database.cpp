@@ -19,6 +19,63 @@ using detail::Worker;
 
 namespace {
 constexpr int kReadConnections = 5;
+
+// The one way this file awaits its workers: the awaiter and the function it runs are
+// named locals here, never written inside a co_await (GCC 12: see worker.h). Callers
+// hand over named functions or values.
+template <typename T>
+QCoro::Task<T> onWorker(Worker& worker, std::function<T(Connection&)> fn,
+                        typename OnWorker<T>::Marker marker = OnWorker<T>::Marker::Inherit) {
+    OnWorker<T> call(worker, std::move(fn), marker);
+    co_return co_await call;
+}
+
+QCoro::Task<void> onEachWorker(std::vector<Worker*> workers, std::function<void(Worker&)> fn) {
+    OnEachWorker call(std::move(workers), std::move(fn));
+    co_await call;
+}
+
+std::optional<Row> firstRow(Connection& c, const QString& sql, const QVariantList& args) {
+    std::optional<Row> first;
+    c.forEach(sql, args, [&](const Row& r) {
+        first = r;
+        return false;
+    });
+    return first;
+}
+
+// A read on `worker`; inside the write transaction when `inTransaction`.
+QCoro::Task<Rows> queryOn(Worker& worker, QString sql, QVariantList args, bool inTransaction) {
+    std::function<Rows(Connection&)> query = [sql, args, inTransaction](Connection& c) {
+        if (inTransaction) c.requireTransaction();
+        return c.query(sql, args);
+    };
+    return onWorker(worker, std::move(query));
+}
+
+QCoro::Task<std::optional<Row>> firstRowOn(Worker& worker, QString sql, QVariantList args, bool inTransaction) {
+    std::function<std::optional<Row>(Connection&)> query = [sql, args, inTransaction](Connection& c) {
+        if (inTransaction) c.requireTransaction();
+        return firstRow(c, sql, args);
+    };
+    return onWorker(worker, std::move(query));
+}
+
+// Runs `body` in a transaction of its own that the upload queue does not record:
+// committed when it returns, rolled back when it throws. The app tables it changed.
+QSet<QString> commitUnrecorded(Connection& c, const std::function<void()>& body) {
+    c.begin();
+    c.writer().recording = false;
+    try {
+        body();
+    } catch (...) {
+        c.writer().recording = true;
+        c.rollback();
+        throw;
+    }
+    c.writer().recording = true;
+    return c.commit();
+}
 }  // namespace
 
 namespace detail {
@@ -71,22 +128,12 @@ public:
         auto guard = co_await lock.acquire();
         if (touchesQueue) queueHead.clear();
         Private* self = this;
-        OnWorker<void> call(*writer, [self, fn](Connection& c) {
-            c.begin();
-            c.writer().recording = false;
+        std::function<void(Connection&)> write = [self, fn](Connection& c) {
             QSet<QString> named;
-            try {
-                named = fn(c);
-            } catch (...) {
-                c.writer().recording = true;
-                c.rollback();
-                throw;
-            }
-            c.writer().recording = true;
-            QSet<QString> changed = c.commit();
+            QSet<QString> changed = commitUnrecorded(c, [&] { named = fn(c); });
             self->postChanges(changed.unite(named));
-        });
-        co_await call;
+        };
+        co_await onWorker(*writer, std::move(write));
     }
 
     // A write on the database object from inside a transaction body would wait for the
@@ -128,24 +175,23 @@ QCoro::Task<std::shared_ptr<SyncDatabase>> SyncDatabase::open(QString path, Sche
     d->writer = std::make_unique<Worker>(std::string("syncdb-writer"));
     std::vector<Worker*> writerOnly{d->writer.get()};
     const QStringList tables = schema.tableNames();
-    OnEachWorker call1(writerOnly, [path, passphrase, tables](Worker& w) {
+    std::function<void(Worker&)> openWriter = [path, passphrase, tables](Worker& w) {
         w.connection = Connection::open(path, passphrase, Connection::Role::Writer);
         w.connection->writer().appTables = QSet<QString>(tables.begin(), tables.end());
-    });
-    co_await call1;
-    OnWorker<QString> call2(*d->writer,
-                                             [schema](Connection& c) { return detail::applySchema(c, schema); });
-    d->clientId = co_await call2;
+    };
+    co_await onEachWorker(writerOnly, std::move(openWriter));
+    std::function<QString(Connection&)> apply = [schema](Connection& c) { return detail::applySchema(c, schema); };
+    d->clientId = co_await onWorker(*d->writer, std::move(apply));
 
     std::vector<Worker*> readers;
     for (int i = 0; i < kReadConnections; ++i) {
         d->readers.push_back(std::make_unique<Worker>(std::string("syncdb-read-") + std::to_string(i)));
         readers.push_back(d->readers.back().get());
     }
-    OnEachWorker call3(readers, [path, passphrase](Worker& w) {
+    std::function<void(Worker&)> openReader = [path, passphrase](Worker& w) {
         w.connection = Connection::open(path, passphrase, Connection::Role::Reader);
-    });
-    co_await call3;
+    };
+    co_await onEachWorker(std::move(readers), std::move(openReader));
 
     d->loop = std::make_shared<detail::SyncLoop>(db.get());
     SyncDatabase* raw = db.get();
@@ -168,20 +214,10 @@ QString SyncDatabase::clientId() const {
 }
 
 QCoro::Task<Rows> SyncDatabase::getAll(QString sql, QVariantList args) {
-    OnWorker<Rows> call4(d->reader(), [sql, args](Connection& c) { return c.query(sql, args); });
-    co_return co_await call4;
+    co_return co_await queryOn(d->reader(), std::move(sql), std::move(args), false);
 }
 
 namespace {
-std::optional<Row> firstRow(Connection& c, const QString& sql, const QVariantList& args) {
-    std::optional<Row> first;
-    c.forEach(sql, args, [&](const Row& r) {
-        first = r;
-        return false;
-    });
-    return first;
-}
-
 Row requireRow(std::optional<Row> row) {
     if (!row) throw DatabaseError(SQLITE_NOTFOUND, "The query returned no rows");
     return std::move(*row);
@@ -195,9 +231,7 @@ QCoro::Task<Row> SyncDatabase::get(QString sql, QVariantList args) {
 }
 
 QCoro::Task<std::optional<Row>> SyncDatabase::getOptional(QString sql, QVariantList args) {
-    OnWorker<std::optional<Row>> call5(d->reader(),
-                                                    [sql, args](Connection& c) { return firstRow(c, sql, args); });
-    co_return co_await call5;
+    co_return co_await firstRowOn(d->reader(), std::move(sql), std::move(args), false);
 }
 
 QCoro::Task<ExecResult> SyncDatabase::execute(QString sql, QVariantList args) {
@@ -205,7 +239,7 @@ QCoro::Task<ExecResult> SyncDatabase::execute(QString sql, QVariantList args) {
     auto guard = co_await d->lock.acquire();
     d->queueHead.clear();
     Private* dd = d.get();
-    OnWorker<ExecResult> call6(*d->writer, [dd, sql, args](Connection& c) {
+    std::function<ExecResult(Connection&)> write = [dd, sql, args](Connection& c) {
         c.begin();
         ExecResult result;
         try {
@@ -216,8 +250,8 @@ QCoro::Task<ExecResult> SyncDatabase::execute(QString sql, QVariantList args) {
         }
         dd->postChanges(c.commit());
         return result;
-    });
-    co_return co_await call6;
+    };
+    co_return co_await onWorker(*d->writer, std::move(write));
 }
 
 QCoro::Task<std::shared_ptr<detail::TxnState>> SyncDatabase::beginWriteTransaction() {
@@ -226,8 +260,8 @@ QCoro::Task<std::shared_ptr<detail::TxnState>> SyncDatabase::beginWriteTransacti
     txn->d = d.get();
     txn->guard = co_await d->lock.acquire();
     d->queueHead.clear();
-    OnWorker<void> call7(*d->writer, [](Connection& c) { c.begin(); });
-    co_await call7;
+    std::function<void(Connection&)> begin = [](Connection& c) { c.begin(); };
+    co_await onWorker(*d->writer, std::move(begin));
     co_return txn;
 }
 
@@ -235,16 +269,15 @@ QCoro::Task<void> SyncDatabase::finishWriteTransaction(std::shared_ptr<detail::T
                                                        std::exception_ptr error) {
     txn->open = false;
     if (error) {
-        OnWorker<void> call8(*d->writer, [](Connection& c) { c.rollback(); }, OnWorker<void>::Marker::Clear);
-        co_await call8;
+        std::function<void(Connection&)> rollback = [](Connection& c) { c.rollback(); };
+        co_await onWorker(*d->writer, std::move(rollback), OnWorker<void>::Marker::Clear);
         txn->guard.release();
         std::rethrow_exception(error);
     }
     Private* dd = d.get();
     try {
-        OnWorker<void> call9(*d->writer, [dd](Connection& c) { dd->postChanges(c.commit()); },
-                            OnWorker<void>::Marker::Clear);
-        co_await call9;
+        std::function<void(Connection&)> commit = [dd](Connection& c) { dd->postChanges(c.commit()); };
+        co_await onWorker(*d->writer, std::move(commit), OnWorker<void>::Marker::Clear);
     } catch (...) {
         txn->guard.release();
         throw;
@@ -264,11 +297,7 @@ const std::shared_ptr<detail::TxnState>& requireOpen(const std::shared_ptr<detai
 
 QCoro::Task<Rows> WriteContext::getAll(QString sql, QVariantList args) {
     auto txn = requireOpen(m_txn);
-    OnWorker<Rows> call10(*txn->d->writer, [sql, args](Connection& c) {
-        c.requireTransaction();
-        return c.query(sql, args);
-    });
-    co_return co_await call10;
+    co_return co_await queryOn(*txn->d->writer, std::move(sql), std::move(args), true);
 }
 
 QCoro::Task<Row> WriteContext::get(QString sql, QVariantList args) {
@@ -279,20 +308,16 @@ QCoro::Task<Row> WriteContext::get(QString sql, QVariantList args) {
 
 QCoro::Task<std::optional<Row>> WriteContext::getOptional(QString sql, QVariantList args) {
     auto txn = requireOpen(m_txn);
-    OnWorker<std::optional<Row>> call11(*txn->d->writer, [sql, args](Connection& c) {
-        c.requireTransaction();
-        return firstRow(c, sql, args);
-    });
-    co_return co_await call11;
+    co_return co_await firstRowOn(*txn->d->writer, std::move(sql), std::move(args), true);
 }
 
 QCoro::Task<ExecResult> WriteContext::execute(QString sql, QVariantList args) {
     auto txn = requireOpen(m_txn);
-    OnWorker<ExecResult> call12(*txn->d->writer, [sql, args](Connection& c) {
+    std::function<ExecResult(Connection&)> run = [sql, args](Connection& c) {
         c.requireTransaction();
         return c.run(sql, args);
-    });
-    co_return co_await call12;
+    };
+    co_return co_await onWorker(*txn->d->writer, std::move(run));
 }
 
 // --- Upload queue ---
@@ -337,6 +362,13 @@ std::optional<QueueHead> readQueueHead(Connection& c, qint64 afterId = 0) {
               });
     return head;
 }
+
+QCoro::Task<std::optional<QueueHead>> queueHeadOn(Worker& worker, qint64 afterId) {
+    std::function<std::optional<QueueHead>(Connection&)> read = [afterId](Connection& c) {
+        return readQueueHead(c, afterId);
+    };
+    return onWorker(worker, std::move(read));
+}
 }  // namespace
 
 CrudTransaction SyncDatabase::crudTransaction(qint64 transactionId, QList<CrudEntry> entries) {
@@ -350,8 +382,7 @@ CrudTransaction SyncDatabase::crudTransaction(qint64 transactionId, QList<CrudEn
 QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::getNextCrudTransaction() {
     // Copies: QCoro moves from an lvalue handed to co_return, which would empty the cache.
     if (!d->queueHead.isEmpty()) co_return CrudTransaction(d->queueHead.first());
-    OnWorker<std::optional<QueueHead>> call13(d->reader(), [](Connection& c) { return readQueueHead(c); });
-    std::optional<QueueHead> head = co_await call13;
+    std::optional<QueueHead> head = co_await queueHeadOn(d->reader(), 0);
     if (!head) co_return std::nullopt;
     co_return crudTransaction(head->transactionId, std::move(head->entries));
 }
@@ -361,8 +392,7 @@ QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::getCrudTransactionAfte
     const qint64 last = tx.entries.last().clientId;
     if (d->queueHead.size() > 1 && d->queueHead.first().entries.last().clientId == last)
         co_return CrudTransaction(d->queueHead.at(1));
-    OnWorker<std::optional<QueueHead>> call(d->reader(), [last](Connection& c) { return readQueueHead(c, last); });
-    std::optional<QueueHead> head = co_await call;
+    std::optional<QueueHead> head = co_await queueHeadOn(d->reader(), last);
     if (!head) co_return std::nullopt;
     co_return crudTransaction(head->transactionId, std::move(head->entries));
 }
@@ -380,21 +410,14 @@ QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
     Private::checkNotInsideBody();
     auto guard = co_await d->lock.acquire();
     d->queueHead.clear();
-    OnWorker<QList<QueueHead>> call(*d->writer, [lastClientId](Connection& c) {
-        c.begin();
-        c.writer().recording = false;
-        try {
+    std::function<QList<QueueHead>(Connection&)> complete = [lastClientId](Connection& c) {
+        // Internal tables only: no change event.
+        commitUnrecorded(c, [&] {
             c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
             // Mostly unconfirmed already (every queued write made it so): then no page changes.
             c.run(QStringLiteral("UPDATE _ts_kv SET value = ?1 WHERE key = 'write_target' AND value IS NOT ?1"),
                   {detail::kUnconfirmedTarget});
-        } catch (...) {
-            c.writer().recording = true;
-            c.rollback();
-            throw;
-        }
-        c.writer().recording = true;
-        c.commit();  // internal tables only: no change event
+        });
         // Still under the write lock: nothing can change the queue before the cache is set.
         // The one after the head too, which the next upload sends while this one completes.
         QList<QueueHead> ahead;
@@ -404,19 +427,19 @@ QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
             if (std::optional<QueueHead> next = readQueueHead(c, end)) ahead.append(std::move(*next));
         }
         return ahead;
-    });
-    QList<QueueHead> ahead = co_await call;
+    };
+    QList<QueueHead> ahead = co_await onWorker(*d->writer, std::move(complete));
     for (QueueHead& head : ahead) d->queueHead.append(crudTransaction(head.transactionId, std::move(head.entries)));
 }
 
 QCoro::Task<std::optional<qint64>> SyncDatabase::queueHeadId() {
     if (!d->queueHead.isEmpty()) co_return d->queueHead.first().entries.first().clientId;
-    OnWorker<std::optional<qint64>> call(d->reader(), [](Connection& c) -> std::optional<qint64> {
+    std::function<std::optional<qint64>(Connection&)> read = [](Connection& c) -> std::optional<qint64> {
         const QVariant id = c.query(QStringLiteral("SELECT MIN(id) FROM _ts_crud")).value(0).value(0);
         if (id.isNull()) return std::nullopt;
         return id.toLongLong();
-    });
-    co_return co_await call;
+    };
+    co_return co_await onWorker(d->reader(), std::move(read));
 }
 
 // --- Sync service ---

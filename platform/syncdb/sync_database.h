@@ -157,7 +157,7 @@ auto SyncDatabase::writeTransaction(Fn fn) -> std::invoke_result_t<Fn&, WriteCon
     using TaskType = std::invoke_result_t<Fn&, WriteContext&>;
     using R = typename detail::TaskResult<TaskType>::type;
 
-    // Tasks stay in named locals: GCC 12 mishandles temporaries in co_await expressions.
+    // Tasks and bodies stay in named locals (GCC 12: see worker.h).
     auto beginning = beginWriteTransaction();
     auto txn = co_await std::move(beginning);
     WriteContext ctx(txn);

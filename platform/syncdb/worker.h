@@ -63,8 +63,15 @@ private:
     std::thread m_thread;
 };
 
-// co_await OnWorker<T>(worker, fn): runs fn(connection) on the worker, returns its
-// result (or rethrows its exception) on the awaiting thread.
+// GCC 12 and coroutines: a braced list written inside a co_await expression does not
+// compile ("array used as initializer"), and a braced aggregate or a lambda written
+// there is destroyed twice, which frees captures (a QString, a shared pointer) still
+// in use. So the awaitables below, their functions and every other awaiter in the
+// platform layers are named locals before the co_await; named values and function
+// results are safe inside it.
+//
+// OnWorker<T> call(worker, fn); co_await call: runs fn(connection) on the worker,
+// returns its result (or rethrows its exception) on the awaiting thread.
 template <typename T>
 class OnWorker {
 public:
@@ -110,8 +117,8 @@ private:
     std::exception_ptr m_error;
 };
 
-// co_await OnEachWorker(workers, fn): runs fn on every worker at once; resumes when
-// all are done, rethrowing the first failure.
+// OnEachWorker call(workers, fn); co_await call: runs fn on every worker at once;
+// resumes when all are done, rethrowing the first failure.
 class OnEachWorker {
 public:
     OnEachWorker(std::vector<Worker*> workers, std::function<void(Worker&)> fn)

@@ -17,7 +17,7 @@ namespace {
 constexpr int kMinEstimate = 1;
 constexpr int kMaxEstimate = 7;
 
-// Outside the coroutines: GCC 12 miscompiles string literals inside coroutine bodies.
+// Outside the coroutines (GCC 12: see services/app_db.h).
 QString choicesSheetType() { return QStringLiteral("DateChoicesSheet"); }
 QString pageType() { return QStringLiteral("FlowerEditPage"); }
 QString keyToday() { return QStringLiteral("today"); }

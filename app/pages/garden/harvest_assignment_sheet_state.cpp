@@ -14,7 +14,7 @@
 namespace tamrivel {
 
 namespace {
-// Outside the coroutines: GCC 12 miscompiles string literals inside coroutine bodies.
+// Outside the coroutines (GCC 12: see services/app_db.h).
 QString sheetType() { return QStringLiteral("HarvestAssignmentSheet"); }
 QString source() { return QStringLiteral("harvest_assign"); }
 }  // namespace

@@ -6,7 +6,6 @@
 #include "services/log/app_file_logger.h"
 #include "services/shell/app_lifecycle.h"
 #include "services/shell/shell_context.h"
-#include "services/shell/window_control.h"
 #include "services/tray/tray_controller.h"
 #include "services/user_store.h"
 #include "utils/detached.h"
@@ -20,9 +19,10 @@ AppShellState::~AppShellState() {
 }
 
 void AppShellState::componentComplete() {
-    WindowControl& window = WindowControl::instance();
-    m_connections << connect(&window, &WindowControl::closeRequested, this, &AppShellState::onWindowClose)
-                  << connect(&window, &WindowControl::leftFullScreen, this, &AppShellState::onWindowLeaveFullScreen)
+    desktop::WindowControl& window = WindowService::control();
+    m_connections << connect(&window, &desktop::WindowControl::closeRequested, this, &AppShellState::onWindowClose)
+                  << connect(&window, &desktop::WindowControl::leftFullScreen, this,
+                             &AppShellState::onWindowLeaveFullScreen)
                   << connect(&TrayController::instance().tray(), &desktop::Tray::iconMouseDown, this,
                              &AppShellState::onTrayIconMouseDown)
                   << connect(&TrayController::instance().tray(), &desktop::Tray::menuItemClicked, this,
@@ -84,7 +84,7 @@ void AppShellState::maybeResumeFocus() {
     ShellContext& context = ShellContext::instance();
     if (m_resumeScheduled || !context.restoredSession) return;
     m_resumeScheduled = true;
-    auto* window = qobject_cast<QQuickWindow*>(WindowControl::instance().view());
+    auto* window = qobject_cast<QQuickWindow*>(WindowService::control().window());
     const auto resume = [self = QPointer<AppShellState>(this)] {
         if (!self) return;
         ShellContext& context = ShellContext::instance();
@@ -102,7 +102,7 @@ void AppShellState::maybeResumeFocus() {
 }
 
 void AppShellState::onWindowClose() {
-    WindowControl& window = WindowControl::instance();
+    desktop::WindowControl& window = WindowService::control();
     // Hidden with no tray icon, the window could never come back.
     if (!TrayController::instance().active()) {
         detached(quitApp(), QStringLiteral("Quit from the close button"));
@@ -122,14 +122,14 @@ void AppShellState::onWindowLeaveFullScreen() {
     m_closingFromFullScreen = false;
     emit closingFromFullScreenChanged();
     QMetaObject::invokeMethod(
-        this, [] { WindowControl::instance().hide(); }, Qt::QueuedConnection);
+        this, [] { WindowService::control().hide(); }, Qt::QueuedConnection);
 }
 
-void AppShellState::onTrayIconMouseDown() { WindowService::showAndActivate(); }
+void AppShellState::onTrayIconMouseDown() { WindowService::control().showAndActivate(); }
 
 void AppShellState::onTrayMenuItemClick(const QString& key) {
     if (key == QStringLiteral("show"))
-        WindowService::showAndActivate();
+        WindowService::control().showAndActivate();
     else if (key == QStringLiteral("quit"))
         detached(quitApp(), QStringLiteral("Quit from the tray"));
 }

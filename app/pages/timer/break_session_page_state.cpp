@@ -25,9 +25,6 @@ void BreakSessionPageState::open() { m_session->open(); }
 
 void BreakSessionPageState::close() { m_session->close(); }
 
-QUrl BreakSessionPageState::illustration() const {
-    static const QString prefix = QStringLiteral("assets/");
-    return Assets::instance().url(m_session->illustration().mid(prefix.size()));
-}
+QUrl BreakSessionPageState::illustration() const { return Assets::instance().url(m_session->illustration()); }
 
 }  // namespace tamrivel

@@ -8,7 +8,7 @@
 namespace tamrivel::focus {
 
 namespace {
-// Outside the coroutines: GCC 12 miscompiles string literals inside coroutine bodies.
+// Outside the coroutines (GCC 12: see services/app_db.h).
 QString focusPageType() { return QStringLiteral("FocusSessionPage"); }
 }  // namespace
 

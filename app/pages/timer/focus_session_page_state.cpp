@@ -51,8 +51,7 @@ void FocusSessionPageState::startBreak() { m_session->startBreak(); }
 void FocusSessionPageState::exitSession() { m_session->exitSession(); }
 
 namespace {
-// The sheet's type comes in from outside: GCC 12 miscompiles string literals inside
-// coroutine bodies.
+// The sheet's type comes in from outside the coroutine (GCC 12: see services/app_db.h).
 QCoro::Task<void> showSoundSheet(QPointer<FocusSessionPageState> self, QString type,
                                  FocusSoundSettingsSheetState* sheet, bool* sheetOpen) {
     *sheetOpen = true;

@@ -19,7 +19,7 @@ namespace tamrivel {
 using focus::TimerPageData;
 
 namespace {
-// Outside the coroutines: GCC 12 miscompiles string literals inside coroutine bodies.
+// Outside the coroutines (GCC 12: see services/app_db.h).
 QString settingsSheetType() { return QStringLiteral("TimerSettingsSheet"); }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "services/app_environment.h"
 #include "services/log/app_file_logger.h"
 
 namespace tamrivel {
@@ -44,7 +45,7 @@ ShareImageResult shareImageBytes(const QByteArray& bytes, const QString& fileNam
     if (!isBareFileName(fileName)) return failed(QStringLiteral("not a file name: ") + fileName);
     QString path;
     try {
-        path = QDir(desktop::privateShareFolder()).filePath(fileName);
+        path = QDir(desktop::privateShareFolder(QString::fromLatin1(kShareFolderName))).filePath(fileName);
     } catch (const std::exception& e) {
         return failed(QString::fromUtf8(e.what()));
     }

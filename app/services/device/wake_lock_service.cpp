@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "services/app_environment.h"
 #include "services/log/app_file_logger.h"
 
 namespace tamrivel {
@@ -20,10 +21,15 @@ State& state() {
 
 desktop::ScreenInhibitor& inhibitor() {
     State& s = state();
-    if (!s.inhibitor) WakeLockService::setInhibitor(std::make_unique<desktop::DbusScreenInhibitor>());
+    if (!s.inhibitor) WakeLockService::setInhibitor(WakeLockService::desktopInhibitor());
     return *s.inhibitor;
 }
 }  // namespace
+
+std::unique_ptr<desktop::DbusScreenInhibitor> WakeLockService::desktopInhibitor(QDBusConnection bus) {
+    return std::make_unique<desktop::DbusScreenInhibitor>(std::move(bus), QString::fromLatin1(kProductName),
+                                                          QString::fromLatin1(kWakeLockReason));
+}
 
 void WakeLockService::setInhibitor(std::unique_ptr<desktop::ScreenInhibitor> next) {
     State& s = state();

@@ -21,9 +21,12 @@ public:
     static bool isHeld();
     static int ownerCount();
 
-    // Tests put their own inhibitor in (the default talks to the session bus). Owners
+    // Tests put their own inhibitor in (the default is desktopInhibitor()). Owners
     // are forgotten.
     static void setInhibitor(std::unique_ptr<desktop::ScreenInhibitor> inhibitor);
+    // The screen saver's lock on `bus`, in the app's name and with its reason.
+    static std::unique_ptr<desktop::DbusScreenInhibitor> desktopInhibitor(
+        QDBusConnection bus = QDBusConnection::sessionBus());
 };
 
 }  // namespace tamrivel

@@ -1,27 +1,20 @@
 #include "services/device/window_service.h"
 
-#include <memory>
-
 namespace tamrivel {
 
-namespace {
-std::unique_ptr<desktop::WindowControl>& current() {
-    static auto* control = new std::unique_ptr<desktop::WindowControl>();
+void WindowService::setWindow(QWindow* window) { control().attach(window); }
+
+desktop::WindowControl& WindowService::control() {
+    static auto* control = new desktop::WindowControl();
     return *control;
 }
-}  // namespace
 
-void WindowService::setWindow(QWindow* window) {
-    current() = window ? std::make_unique<desktop::WindowControl>(window) : nullptr;
-}
-
-desktop::WindowControl* WindowService::control() { return current().get(); }
-
-void WindowService::showAndActivate() {
-    if (auto* c = control()) {
-        c->show();
-        c->focus();
-    }
+QCoro::Task<void> WindowService::readyToShow() {
+    desktop::WindowControl& window = control();
+    co_await window.waitUntilReadyToShow();
+    window.setPreventClose(true);
+    window.show();
+    window.focus();
 }
 
 }  // namespace tamrivel

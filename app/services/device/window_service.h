@@ -1,7 +1,9 @@
 #pragma once
 
-// The app's main window as the tray and the shell use it.
+// The app's main window as the start sequence, the shell and the tray drive it: one
+// window control for the process, following the host's window.
 
+#include <QCoroTask>
 #include <QWindow>
 
 #include "platform/desktop/window_control.h"
@@ -10,11 +12,13 @@ namespace tamrivel {
 
 class WindowService {
 public:
-    // The host's window; set by the entry point. Null until then.
+    // The host's window; set by the start sequence. Until then the control has none
+    // and every call on it does nothing.
     static void setWindow(QWindow* window);
-    static desktop::WindowControl* control();
-    // Shows the main window and then gives it the focus. Nothing without a window.
-    static void showAndActivate();
+    static desktop::WindowControl& control();
+    // The ready-to-show step: the window control prepares the window, then close
+    // prevention goes on and the window is shown and focused.
+    static QCoro::Task<void> readyToShow();
 };
 
 }  // namespace tamrivel

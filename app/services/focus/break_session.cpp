@@ -42,8 +42,7 @@ void BreakSession::open() {
 QString BreakSession::display() const { return formatCountdown(m_remainingSeconds); }
 
 QString BreakSession::illustration() const {
-    return m_isLong ? QStringLiteral("assets/icons/long_break.svg")
-                    : QStringLiteral("assets/icons/short_break.svg");
+    return m_isLong ? QStringLiteral("icons/long_break.svg") : QStringLiteral("icons/short_break.svg");
 }
 
 void BreakSession::tick() {

@@ -32,7 +32,8 @@ public:
     bool isLong() const { return m_isLong; }
     int remainingSeconds() const { return m_remainingSeconds; }
     QString display() const;
-    // "assets/icons/long_break.svg" or "assets/icons/short_break.svg".
+    // Under the asset folder's "assets/" (assetPath): "icons/long_break.svg" or
+    // "icons/short_break.svg".
     QString illustration() const;
     bool closed() const { return m_closed; }
 

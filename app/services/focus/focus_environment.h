@@ -15,18 +15,9 @@
 #include <optional>
 
 #include "models/active_focus_session.h"
+#include "services/focus/sound_names.h"
 
 namespace tamrivel::focus {
-
-// The four sound preferences of a session.
-struct SoundChoice {
-    bool alertEnabled = false;
-    QString alertSound = QStringLiteral("Bell");
-    bool whiteNoiseEnabled = false;
-    QString whiteNoise = QStringLiteral("Rain");
-
-    bool operator==(const SoundChoice&) const = default;
-};
 
 class FocusEnvironment {
 public:

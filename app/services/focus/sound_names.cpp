@@ -8,14 +8,6 @@
 namespace tamrivel::focus {
 
 namespace {
-constexpr SoundName kAlerts[] = {{"Bell", "bell", "Bell", "铃声"},
-                                 {"Chime", "music_note", "Chime", "风铃"},
-                                 {"Digital", "alarm", "Digital", "数码"}};
-constexpr SoundName kNoises[] = {{"Rain", "water_drop", "Rain", "雨声"},
-                                 {"Forest", "forest", "Forest", "森林"},
-                                 {"Ocean", "waves", "Ocean", "海浪"},
-                                 {"Wind", "air", "Wind", "风声"}};
-
 QStringList valuesOf(std::span<const SoundName> table) {
     QStringList names;
     for (const SoundName& s : table) names << QString::fromLatin1(s.value);
@@ -32,10 +24,10 @@ std::optional<T> readOrNone(const std::function<std::optional<T>()>& read) {
 }
 }  // namespace
 
-std::span<const SoundName> alertSounds() { return kAlerts; }
-std::span<const SoundName> whiteNoises() { return kNoises; }
-QStringList alertSoundNames() { return valuesOf(kAlerts); }
-QStringList whiteNoiseNames() { return valuesOf(kNoises); }
+std::span<const SoundName> alertSounds() { return kAlertSounds; }
+std::span<const SoundName> whiteNoises() { return kWhiteNoises; }
+QStringList alertSoundNames() { return valuesOf(kAlertSounds); }
+QStringList whiteNoiseNames() { return valuesOf(kWhiteNoises); }
 
 QString soundLabel(std::span<const SoundName> table, const QString& value, bool zh) {
     for (const SoundName& s : table)

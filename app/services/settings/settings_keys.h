@@ -4,6 +4,7 @@
 // key-value preferences that the app keeps, with the values a missing entry means.
 
 #include "models/focus_defaults.h"
+#include "services/focus/sound_names.h"
 
 namespace tamrivel::settings {
 
@@ -43,13 +44,13 @@ inline constexpr const char* kDataSyncEnabled = "data_sync_enabled";        // b
 inline constexpr const char* kSyncRequeueVersion = "sync_requeue_version";  // int, 0
 inline constexpr const char* kFocusCount = "focusCount";    // int, 0; never lowered
 inline constexpr const char* kAlertEnabled = "alertEnabled";            // bool, false
-inline constexpr const char* kAlertSound = "alertSound";                // text, "Bell"
+inline constexpr const char* kAlertSound = "alertSound";                // text, the first alert sound
 inline constexpr const char* kWhiteNoiseEnabled = "whiteNoiseEnabled";  // bool, false
-inline constexpr const char* kWhiteNoise = "whiteNoise";                // text, "Rain"
+inline constexpr const char* kWhiteNoise = "whiteNoise";                // text, the first white noise
 inline constexpr const char* kFirstHarvestPromptShown = "first_harvest_prompt_shown";  // bool, false
 
-inline constexpr const char* kDefaultAlertSound = "Bell";
-inline constexpr const char* kDefaultWhiteNoise = "Rain";
+inline constexpr const char* kDefaultAlertSound = focus::kDefaultAlertSound;
+inline constexpr const char* kDefaultWhiteNoise = focus::kDefaultWhiteNoise;
 
 // The saved running session (ActiveFocusStore).
 inline constexpr const char* kActiveFocusStartedAt = "active_focus_started_at";

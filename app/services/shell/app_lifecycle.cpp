@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "services/app_db.h"
+#include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
 #include "services/tray/tray_controller.h"
-#include "services/shell/window_control.h"
 #include "utils/detached.h"
 
 namespace tamrivel {
@@ -75,8 +75,8 @@ QCoro::Task<void> quitApp() {
     };
     if (g_analytics.flushWithin) steps.flushAnalytics = g_analytics.flushWithin;
     steps.removeTray = [] { TrayController::instance().destroy(); };
-    steps.allowClose = [] { WindowControl::instance().setPreventClose(false); };
-    steps.destroyWindow = [] { WindowControl::instance().destroy(); };
+    steps.allowClose = [] { WindowService::control().setPreventClose(false); };
+    steps.destroyWindow = [] { WindowService::control().destroy(); };
     steps.exit = [](int code) { QCoreApplication::exit(code); };
     auto running = runQuitSequence(std::move(steps));
     co_await std::move(running);

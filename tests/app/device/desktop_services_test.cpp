@@ -1,6 +1,7 @@
 // The desktop classes under the device services: the screen wake lock and the file
-// manager reveal against fake services on a private session bus, window control's
-// close prevention, and the Qt Multimedia player on a real sound file.
+// manager reveal against fake services on a private session bus, window control
+// (close prevention, states, the ready-to-show step), and the Qt Multimedia player on a
+// real sound file.
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -14,6 +15,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "harness/run_task.h"
 #include "harness/test_env.h"
 #include "platform/desktop/audio.h"
 #include "platform/desktop/share.h"
@@ -21,6 +23,7 @@
 #include "platform/desktop/window_control.h"
 #include "private_bus.h"
 #include "services/device/wake_lock_service.h"
+#include "services/device/window_service.h"
 
 using namespace tamrivel;
 
@@ -76,7 +79,7 @@ TEST_F(DesktopServicesTest, WakeLockInhibitsOnceForAllOwnersAndGivesTheCookieBac
     FakeScreenSaver saver;
     ASSERT_TRUE(server.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService("org.freedesktop.ScreenSaver"));
-    auto inhibitor = std::make_unique<desktop::DbusScreenInhibitor>(client);
+    auto inhibitor = WakeLockService::desktopInhibitor(client);
     auto* raw = inhibitor.get();
     WakeLockService::setInhibitor(std::move(inhibitor));
 
@@ -105,7 +108,7 @@ TEST_F(DesktopServicesTest, WakeLockReleasedBeforeTheAnswerStillGivesTheCookieBa
     FakeScreenSaver saver;
     ASSERT_TRUE(server.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService("org.freedesktop.ScreenSaver"));
-    WakeLockService::setInhibitor(std::make_unique<desktop::DbusScreenInhibitor>(client));
+    WakeLockService::setInhibitor(WakeLockService::desktopInhibitor(client));
     {
         QObject owner;
         WakeLockService::acquire(&owner);
@@ -116,11 +119,11 @@ TEST_F(DesktopServicesTest, WakeLockReleasedBeforeTheAnswerStillGivesTheCookieBa
 }
 
 TEST_F(DesktopServicesTest, WakeLockWithoutAScreenSaverReportsAndGoesOn) {
-    desktop::DbusScreenInhibitor inhibitor(client);
-    QSignalSpy failed(&inhibitor, &desktop::ScreenInhibitor::failed);
-    inhibitor.setInhibited(true);
+    const auto inhibitor = WakeLockService::desktopInhibitor(client);
+    QSignalSpy failed(inhibitor.get(), &desktop::ScreenInhibitor::failed);
+    inhibitor->setInhibited(true);
     ASSERT_TRUE(until([&] { return failed.count() == 1; }));
-    EXPECT_FALSE(inhibitor.cookie().has_value());
+    EXPECT_FALSE(inhibitor->cookie().has_value());
 }
 
 TEST_F(DesktopServicesTest, ShareCopiesToTheClipboardAndRevealsInTheFileManager) {
@@ -144,11 +147,11 @@ TEST(WindowControl, PreventedCloseEmitsTheRequestAndKeepsTheWindow) {
     window.resize(200, 100);
     desktop::WindowControl control(&window);
     QSignalSpy requested(&control, &desktop::WindowControl::closeRequested);
-    QSignalSpy ready(&control, &desktop::WindowControl::readyToShow);
+    QSignalSpy exposed(&control, &desktop::WindowControl::firstExposed);
     control.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(control.isReadyToShow());
-    EXPECT_EQ(ready.count(), 1);
+    EXPECT_TRUE(control.hasBeenExposed());
+    EXPECT_EQ(exposed.count(), 1);
 
     control.setPreventClose(true);
     EXPECT_FALSE(window.close());
@@ -178,6 +181,65 @@ TEST(WindowControl, CentresOnTheScreenAndTogglesFullScreen) {
     EXPECT_FALSE(control.isVisible());
     control.focus();  // shows it again
     EXPECT_TRUE(control.isVisible());
+}
+
+TEST(WindowControl, FocusUnminimisesAndLeavingFullScreenIsReportedOnce) {
+    QWindow window;
+    window.resize(200, 100);
+    desktop::WindowControl control(&window);
+    QSignalSpy left(&control, &desktop::WindowControl::leftFullScreen);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    window.setWindowStates(Qt::WindowMinimized | Qt::WindowMaximized);
+    control.focus();
+    EXPECT_EQ(window.windowStates(), Qt::WindowMaximized);
+    EXPECT_TRUE(control.isVisible());
+    window.setWindowStates(Qt::WindowNoState);
+
+    control.setFullScreen(true);
+    control.leaveFullScreen();  // not full screen any more: nothing more
+    control.leaveFullScreen();
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_FALSE(control.isFullScreen());
+
+    // A full-screen window hidden and shown again comes back full screen, unreported.
+    control.setFullScreen(true);
+    control.hide();
+    control.showAndActivate();
+    EXPECT_TRUE(control.isFullScreen());
+    EXPECT_EQ(left.count(), 1);
+}
+
+TEST(WindowControl, TheReadyToShowStepLeavesEveryStateCentresAndThenShowsWithClosePrevented) {
+    const Qt::WindowStates starts[] = {Qt::WindowFullScreen, Qt::WindowMaximized, Qt::WindowMinimized,
+                                       Qt::WindowMinimized | Qt::WindowMaximized};
+    for (const Qt::WindowStates start : starts) {
+        SCOPED_TRACE(static_cast<int>(start));
+        QWindow window;
+        window.resize(200, 100);
+        window.setPosition(10, 10);
+        window.create();
+        window.setWindowStates(start);
+
+        // The window control's own part shows nothing.
+        desktop::WindowControl control(&window);
+        test::runTask(control.waitUntilReadyToShow());
+        EXPECT_EQ(window.windowStates(), Qt::WindowNoState);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.frameGeometry().center(), window.screen()->availableGeometry().center());
+        control.attach(nullptr);
+
+        // The app's step then turns close prevention on, shows and focuses.
+        window.setWindowStates(start);
+        WindowService::setWindow(&window);
+        test::runTask(WindowService::readyToShow());
+        EXPECT_TRUE(WindowService::control().preventClose());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.windowStates() & ~Qt::WindowActive, Qt::WindowNoState);
+        WindowService::control().setPreventClose(false);
+        WindowService::setWindow(nullptr);
+    }
 }
 
 TEST(MediaAudioPlayer, AcceptsTheSoundFilesAndReportsAMissingOne) {

@@ -55,9 +55,9 @@ TEST_P(BreakLengths, ShowsTheLengthAndClosesAtTheLastTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BreakLengths,
-                         ::testing::Values(BreakLength{true, 15, "15:00", "assets/icons/long_break.svg"},
-                                           BreakLength{false, 5, "05:00", "assets/icons/short_break.svg"},
-                                           BreakLength{false, 1, "01:00", "assets/icons/short_break.svg"}));
+                         ::testing::Values(BreakLength{true, 15, "15:00", "icons/long_break.svg"},
+                                           BreakLength{false, 5, "05:00", "icons/short_break.svg"},
+                                           BreakLength{false, 1, "01:00", "icons/short_break.svg"}));
 
 TEST_F(BreakSessionTest, TheCloseButtonRacingTheLastTickClosesOnce) {
     BreakSession b(false, 1, env);

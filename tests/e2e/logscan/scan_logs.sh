@@ -6,7 +6,7 @@ shopt -s nullglob
 suites=("$root"/*/secrets.txt)
 if [ ${#suites[@]} -eq 0 ]; then
   echo "no suite logs under $root (run the account and analytics tests first)"
-  exit 77
+  exit 1
 fi
 status=0
 for secrets in "${suites[@]}"; do

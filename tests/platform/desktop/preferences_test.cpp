@@ -231,14 +231,17 @@ protected:
     }
 };
 
-TEST_F(PreferencesWriteFailureTest, ReadOnlyFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST_F(PreferencesWriteFailureTest, FolderNoLongerWritable) {
     auto p = stored();
     const QByteArray before = readAll(path());
-    ASSERT_EQ(::chmod(folder().toLocal8Bit().constData(), 0500), 0);
+    // A plain file where the folder was: no one can write there, root included.
+    const QString aside = folder() + ".aside";
+    ASSERT_TRUE(QDir().rename(folder(), aside));
+    writeRaw(folder(), "a file, not a folder");
     EXPECT_THROW(p->setString("new", "value"), PreferencesError);
     EXPECT_THROW(p->remove("device_id"), PreferencesError);
-    ::chmod(folder().toLocal8Bit().constData(), 0700);
+    ASSERT_TRUE(QFile::remove(folder()));
+    ASSERT_TRUE(QDir().rename(aside, folder()));
     expectNothingLost(*p, before);
     EXPECT_EQ(open()->getString("device_id"), QString("keep-me"));
 }
