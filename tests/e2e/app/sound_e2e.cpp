@@ -59,12 +59,15 @@ TEST_F(SoundE2e, WithoutAnAudioServerEverySoundPlaysSilentlyAndTheSessionCountsO
         AppProcess app(home, noAudioServer({{"TAMRIVEL_TEST_TIME_SCALE", "100"}}));
         ASSERT_TRUE(app.start());
         startSession(app);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(app.pointerClickUntil("soundButton", [&](const QJsonObject&) {
             return app.command(controlCommand("find", {{"name", "focusSoundSettingsSheet"}})).value("visible").toBool();
         }));
         tapSwitchAndChips(app, "alertSwitch", {"chip_Chime", "chip_Digital", "chip_Bell"});
+        if (HasFatalFailure()) return;
         // White noise turned on while counting starts it at once.
         tapSwitchAndChips(app, "noiseSwitch", {"chip_Forest", "chip_Ocean", "chip_Wind", "chip_Rain"});
+        if (HasFatalFailure()) return;
 
         // The end: the alert sounds (it would have), the session is recorded.
         ASSERT_TRUE(app.waitForState(
@@ -87,6 +90,7 @@ TEST_F(SoundE2e, WithoutAnAudioServerEverySoundPlaysSilentlyAndTheSessionCountsO
         AppProcess app(home, noAudioServer());
         ASSERT_TRUE(app.start());
         startSession(app);
+        if (HasFatalFailure()) return;
         QThread::msleep(1500);
         ASSERT_TRUE(app.running()) << app.standardError().toStdString();
         app.kill();
