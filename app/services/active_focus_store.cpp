@@ -172,6 +172,15 @@ qint64 ActiveFocusStore::raiseFocusCountFor(const QDateTime& startedAt) {
     return count + 1;
 }
 
+void ActiveFocusStore::saveRepaired(const ActiveFocusSession& session, const QDateTime& savedStart) {
+    save(session);
+    // "focusCount" raised for the saved start stays raised for the new one: the
+    // reopened session's completion counts it under the new start.
+    Preferences& p = prefs();
+    if (session.startedAt != savedStart && readInt(p, kCountedStart) == savedStart.toMSecsSinceEpoch())
+        p.setInt(key(kCountedStart), session.startedAt.toMSecsSinceEpoch());
+}
+
 QCoro::Task<std::optional<ActiveFocusSession>> ActiveFocusStore::reconcile() {
     std::optional<ActiveFocusSession> saved = load();
     if (!saved) {
@@ -179,11 +188,18 @@ QCoro::Task<std::optional<ActiveFocusSession>> ActiveFocusStore::reconcile() {
     }
     const QDateTime now = Clock::instance().now();
     ActiveFocusSession s = *saved;
+    GardenRepository& repo = GardenRepository::instance();
 
     // A start or a pause in the future (the clock was set back, or the record is
     // damaged) is taken as now, so the session can never run longer than its length.
     bool repaired = false;
     if (s.startedAt > now) {
+        // Recorded already under the saved start (a crash before the record was
+        // cleared): the new start must not make it a second session.
+        if (co_await repo.hasSessionStartedAt(saved->startedAt)) {
+            clear();
+            co_return std::nullopt;
+        }
         s.startedAt = now;
         repaired = true;
     }
@@ -198,11 +214,10 @@ QCoro::Task<std::optional<ActiveFocusSession>> ActiveFocusStore::reconcile() {
         repaired = true;
     }
 
-    GardenRepository& repo = GardenRepository::instance();
     if (!s.pausedAt) {
         if (now < s.expectedEnd()) {
             if (repaired) {
-                save(s);
+                saveRepaired(s, saved->startedAt);
             }
             co_return s;
         }
@@ -220,7 +235,7 @@ QCoro::Task<std::optional<ActiveFocusSession>> ActiveFocusStore::reconcile() {
 
     if (s.pausedAt->msecsTo(now) < kPauseAllowanceMs) {
         if (repaired) {
-            save(s);
+            saveRepaired(s, saved->startedAt);
         }
         co_return s;
     }

@@ -67,6 +67,8 @@ public:
 private:
     ActiveFocusStore();
     desktop::Preferences& prefs() const;
+    // Saves a record whose start reconcile moved, and moves the count's mark with it.
+    void saveRepaired(const ActiveFocusSession& session, const QDateTime& savedStart);
 
     PreferencesProvider m_prefs;
     std::function<void()> m_afterRecord;

@@ -1,6 +1,7 @@
 #include "shell/start_sequence.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -15,6 +16,7 @@
 #include "platform/crypt/crypt.h"
 #include "platform/desktop/app_config.h"
 #include "platform/desktop/autostart.h"
+#include "platform/desktop/standard_folders.h"
 #include "services/active_focus_store.h"
 #include "services/analytics_service.h"
 #include "services/auth_service.h"
@@ -32,6 +34,7 @@
 #include "services/sync_service.h"
 #include "services/tray/tray_controller.h"
 #include "services/user_store.h"
+#include "shell/single_instance.h"
 #include "shell/test_control.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
@@ -55,6 +58,18 @@ void reportStartFailure(const QString& error) {
     // Queued: the event loop may not run yet when the failure comes before the first wait.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
+// Ends the process once the loop runs. A failure prints its one line here; the entry
+// point then returns true, so that the runner adds no line of its own.
+bool endStart(int code, const QString& failure = {}) {
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "tamrivel: start-up failed: %s\n", failure.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    return true;
 }
 
 // Theme and language follow their stores from now on; the shell hears of changes of
@@ -178,9 +193,27 @@ bool startApp(host::Host* host) {
         const desktop::AppConfig config = desktop::AppConfig::load(host->programDir());
         AppEnvironment::instance().configure(config, host->programDir());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tamrivel: start-up failed: %s\n", e.what());
-        std::fflush(stderr);
-        return false;
+        return endStart(1, QString::fromUtf8(e.what()));
+    }
+    // Before the database, the preferences, the tray or the window is touched.
+    const QString dataFolder = AppEnvironment::instance().dataFolder();
+    switch (SingleInstance::instance().claim(dataFolder, [] {
+        if (!quitInProgress()) WindowService::control().showAndActivate();
+    })) {
+    case SingleInstance::Claim::Owner:
+        break;
+    case SingleInstance::Claim::Handed:
+        return endStart(0);
+    case SingleInstance::Claim::Unreachable:
+        return endStart(1, QStringLiteral("tamrivel is already running for %1 and does not answer").arg(dataFolder));
+    }
+    // A data folder that cannot be written stops the start here, in one line: later the
+    // log, the preferences and the database would each report it on their own.
+    try {
+        desktop::ensureFolder(dataFolder);
+        if (!QFileInfo(dataFolder).isWritable()) throw std::runtime_error("cannot write into " + dataFolder.toStdString());
+    } catch (const std::exception& e) {
+        return endStart(1, QStringLiteral("the data folder cannot be used: ") + QString::fromUtf8(e.what()));
     }
     setAppAssetDir(host->assetDir());
     Theme::instance().attachHost(*host);

@@ -19,9 +19,11 @@ QCoro::Task<void> runStartSequence(host::Host* host);
 // Throws when the root view does not load.
 void placeRootView(host::Host* host);
 
-// The entry point's body: configuration, codec, fonts, signals, then the start
-// sequence as a detached task whose failure is logged, printed and ends the process
-// with exit code 1. Returns false when the app cannot even begin.
+// The entry point's body: configuration, the single-instance lock, codec, fonts,
+// signals, then the start sequence as a detached task whose failure is logged, printed
+// and ends the process with exit code 1. A start that finds the app already running
+// for its data folder asks that one to show its window and ends with exit code 0.
+// Returns false only when there is no window to start in.
 bool startApp(host::Host* host);
 
 }  // namespace tamrivel

@@ -16,6 +16,7 @@
 #include <QQuickView>
 
 #include <functional>
+#include <optional>
 
 #include "host_api/host.h"
 #include "l10n/texts.h"
@@ -93,6 +94,21 @@ QJsonObject state() {
     return result;
 }
 
+// The centre of the part of `item` a person can see (inside the window and every
+// clipping ancestor), on the screen in device pixels; none when nothing of it shows.
+std::optional<QPoint> visibleCentreOnScreen(QQuickItem* item) {
+    if (!g_view || !item || item->window() != g_view || !item->isVisible()) return std::nullopt;
+    QRectF seen = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    seen &= QRectF(QPointF(0, 0), QSizeF(g_view->size()));
+    for (const QQuickItem* up = item; up; up = up->parentItem()) {
+        if (!up->isVisible() || up->opacity() <= 0) return std::nullopt;
+        if (up != item && up->clip()) seen &= up->mapRectToScene(up->clipRect());
+    }
+    if (seen.width() < 1 || seen.height() < 1) return std::nullopt;
+    const QPointF global = QPointF(g_view->mapToGlobal(QPoint(0, 0))) + seen.center();
+    return (global * g_view->devicePixelRatio()).toPoint();
+}
+
 QJsonValue toJson(const QVariant& value) { return QJsonValue::fromVariant(value); }
 
 QJsonObject handle(const QJsonObject& command) {
@@ -153,6 +169,17 @@ QJsonObject handle(const QJsonObject& command) {
         QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QCoreApplication::sendEvent(g_view, &release);
+        return reply;
+    }
+    if (cmd == QStringLiteral("geometry")) {
+        // Where a person's pointer would go: tests click there through the X server.
+        const auto centre =
+            visibleCentreOnScreen(qobject_cast<QQuickItem*>(find(command.value(QStringLiteral("name")).toString())));
+        reply[QStringLiteral("ok")] = centre.has_value();
+        if (centre) {
+            reply[QStringLiteral("x")] = centre->x();
+            reply[QStringLiteral("y")] = centre->y();
+        }
         return reply;
     }
     if (cmd == QStringLiteral("set")) {

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -618,6 +619,22 @@ bool codecAvailable() {
     return vfs && vfs == &g_vfs;
 }
 
+namespace {
+// Told apart by the header: a plain SQLite file starts with its magic text, an
+// encrypted one with its random salt.
+std::string notADatabaseCause(const std::string& path) {
+    static const char kPlainHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char header[16] = {};
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        const size_t n = std::fread(header, 1, sizeof header, f);
+        std::fclose(f);
+        if (n == sizeof header && std::memcmp(header, kPlainHeader, sizeof header) == 0)
+            return "the file is a plain SQLite database, not an encrypted one";
+    }
+    return "file is not a database (the passphrase does not open it, or the file is damaged)";
+}
+}  // namespace
+
 int openKeyed(const std::string& path, const std::string& key, int openFlags, sqlite3** db,
               std::string* errorText) {
     registerCodec();
@@ -651,6 +668,11 @@ int openKeyed(const std::string& path, const std::string& key, int openFlags, sq
                       "SELECT count(*) FROM sqlite_schema;",
                       nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(handle, 0);
+    if (rc == SQLITE_NOTADB) {
+        sqlite3_close_v2(handle);
+        if (errorText) *errorText = "cannot open " + path + ": " + notADatabaseCause(path);
+        return rc;
+    }
     if (rc != SQLITE_OK) return fail(handle, rc, "cannot open");
     *db = handle;
     if (errorText) errorText->clear();

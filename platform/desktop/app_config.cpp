@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <string>
+
 namespace tamrivel::desktop {
 
 QString AppConfig::defaultDatabasePassphrase() {
@@ -33,9 +35,12 @@ AppConfig AppConfig::loadFile(const QString& filePath) {
                           f.errorString().toStdString());
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        throw ConfigError("the configuration " + filePath.toStdString() +
-                          " is not a JSON object: " + parseError.errorString().toStdString());
+    if (parseError.error != QJsonParseError::NoError)
+        throw ConfigError("the configuration " + filePath.toStdString() + " is not valid JSON: " +
+                          parseError.errorString().toStdString() + " at offset " +
+                          std::to_string(parseError.offset));
+    if (!doc.isObject())
+        throw ConfigError("the configuration " + filePath.toStdString() + " is not a JSON object");
     const QJsonObject o = doc.object();
     AppConfig c;
     auto text = [&o](const char* key, auto& field) {

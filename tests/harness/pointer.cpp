@@ -61,6 +61,77 @@ std::optional<QPointF> visibleCentre(const QQuickItem* item) {
     return seen.center();
 }
 
+namespace {
+
+// One XTest connection for a gesture on another process's window.
+class ScreenInput {
+public:
+    explicit ScreenInput(QString* error) : m_error(error) {
+        int screenNumber = 0;
+        m_connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(m_connection)) {
+            fail(QStringLiteral("cannot open the X display"));
+            return;
+        }
+        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_connection, &xcb_test_id);
+        if (!xtest || !xtest->present) {
+            fail(QStringLiteral("the X server has no XTest extension"));
+            return;
+        }
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+        m_root = screens.data->root;
+        m_ok = true;
+    }
+    ~ScreenInput() {
+        if (m_connection) xcb_disconnect(m_connection);
+    }
+    bool ok() const { return m_ok; }
+    void send(uint8_t type, uint8_t detail, QPoint at) {
+        xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? m_root : XCB_NONE,
+                            int16_t(at.x()), int16_t(at.y()), 0);
+        // A round trip: the server has acted on it before the next one.
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+    void fail(const QString& why) {
+        if (m_error) *m_error = why;
+    }
+    QString* m_error;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    bool m_ok = false;
+};
+
+}  // namespace
+
+bool clickOnScreen(QPoint global, QString* error) {
+    ScreenInput input(error);
+    if (!input.ok()) return false;
+    input.send(XCB_MOTION_NOTIFY, 0, global);
+    QTest::qWait(20);
+    input.send(XCB_BUTTON_PRESS, 1, global);
+    QTest::qWait(20);
+    input.send(XCB_BUTTON_RELEASE, 1, global);
+    return true;
+}
+
+bool dragOnScreen(QPoint global, QPoint delta, int steps, QString* error) {
+    ScreenInput input(error);
+    if (!input.ok()) return false;
+    input.send(XCB_MOTION_NOTIFY, 0, global);
+    QTest::qWait(20);
+    input.send(XCB_BUTTON_PRESS, 1, global);
+    for (int i = 1; i <= steps; ++i) {
+        QTest::qWait(15);
+        input.send(XCB_MOTION_NOTIFY, 0, global + delta * i / steps);
+    }
+    QTest::qWait(20);
+    input.send(XCB_BUTTON_RELEASE, 1, global + delta);
+    return true;
+}
+
 struct Pointer::X {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;

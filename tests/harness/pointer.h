@@ -10,6 +10,7 @@
 //   ASSERT_TRUE(pointer.click(button)) << pointer.lastError();   // its visible centre
 //   ASSERT_TRUE(pointer.drag(knob, {200, 0}));                    // press, move, release
 
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
@@ -25,6 +26,14 @@ namespace tamrivel::test {
 // window and every clipping ancestor. None when the item is hidden, fully transparent
 // (itself or an ancestor) or clipped away.
 std::optional<QPointF> visibleCentre(const QQuickItem* item);
+
+// A click at a point of the X screen (root coordinates, device pixels) through XTest,
+// as a person's mouse gives it: for the window of another process, such as the real
+// program under Xvfb. The caller checks what the click did. False (and `error`) when
+// there is no X display or no XTest.
+bool clickOnScreen(QPoint global, QString* error = nullptr);
+// A press there, moves by `delta` in `steps`, and a release at the end.
+bool dragOnScreen(QPoint global, QPoint delta, int steps = 10, QString* error = nullptr);
 
 class Pointer {
 public:

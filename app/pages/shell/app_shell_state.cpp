@@ -30,6 +30,8 @@ void AppShellState::componentComplete() {
                   << connect(&ShellContext::instance(), &ShellContext::savedLocaleChanged, this,
                              &AppShellState::onLocaleChanged)
                   << connect(&UserStore::instance(), &UserStore::userIdChanged, this, &AppShellState::onUserChanged);
+    if (QWindow* view = window.window())
+        m_connections << connect(view, &QWindow::visibleChanged, this, &AppShellState::followTrayWhileHidden);
     // The id may have changed between construction and now.
     onUserChanged(UserStore::instance().userId());
     maybeResumeFocus();
@@ -115,6 +117,24 @@ void AppShellState::onWindowClose() {
         return;
     }
     window.hide();
+}
+
+void AppShellState::followTrayWhileHidden(bool windowVisible) {
+    if (windowVisible || quitInProgress()) {
+        m_trayCheck.cancel();
+        return;
+    }
+    m_trayCheck = Clock::instance().periodic(kTrayCheckMs, [this] {
+        if (quitInProgress()) {
+            m_trayCheck.cancel();
+            return;
+        }
+        if (TrayController::instance().active()) return;
+        // Hidden with the tray gone, the window could never come back.
+        m_trayCheck.cancel();
+        appFileLogger().info(QStringLiteral("The tray is gone; showing the window"));
+        WindowService::control().showAndActivate();
+    });
 }
 
 void AppShellState::onWindowLeaveFullScreen() {

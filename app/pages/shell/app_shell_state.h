@@ -4,13 +4,16 @@
 // user id (a new id gives new keys, so every page is built anew while the selected
 // tab stays), the session reopened after the first frame, the close button (hide,
 // leaving full screen first; quit when there is no tray), the tray's events and the
-// tray menu's language.
+// tray menu's language. While the window is hidden the tray is looked at every two
+// seconds: when it has gone (its host stopped) the window is shown again.
 
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include "platform/clock/clock.h"
 
 namespace tamrivel {
 
@@ -25,6 +28,7 @@ class AppShellState : public QObject, public QQmlParserStatus {
 
 public:
     static constexpr int kTabCount = 4;
+    static constexpr int kTrayCheckMs = 2000;
 
     explicit AppShellState(QObject* parent = nullptr);
     ~AppShellState() override;
@@ -62,12 +66,14 @@ private:
     void onUserChanged(const QString& userId);
     void onLocaleChanged();
     void maybeResumeFocus();
+    void followTrayWhileHidden(bool windowVisible);
 
     int m_selectedIndex = 0;
     QString m_userId;
     bool m_closingFromFullScreen = false;
     bool m_resumeScheduled = false;
     QList<QMetaObject::Connection> m_connections;
+    TimerHandle m_trayCheck;
 };
 
 }  // namespace tamrivel

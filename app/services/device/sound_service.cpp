@@ -45,9 +45,24 @@ void SoundService::setPlayers(std::unique_ptr<desktop::AudioPlayer> alert,
 
 void SoundService::ensurePlayers() {
     if (!m_alert || !m_noise) {
+        followSystemOutputs();
         setPlayers(m_alert ? std::move(m_alert) : std::make_unique<desktop::MediaAudioPlayer>(),
                    m_noise ? std::move(m_noise) : std::make_unique<desktop::MediaAudioPlayer>());
     }
+}
+
+void SoundService::followSystemOutputs() {
+    if (m_outputsCheck.active()) return;
+    desktop::SystemAudioOutputs& outputs = desktop::SystemAudioOutputs::instance();
+    connect(&outputs, &desktop::AudioOutputs::currentChanged, this, [this, &outputs] {
+        if (outputs.current().isEmpty()) {
+            appFileLogger().info(QStringLiteral("Audio output gone; sounds stay silent"));
+        } else {
+            appFileLogger().info(QStringLiteral("Audio output: ") + outputs.description());
+            m_silentLogged = false;
+        }
+    });
+    m_outputsCheck = Clock::instance().periodic(2000, [&outputs] { outputs.refresh(); });
 }
 
 desktop::AudioPlayer& SoundService::alertPlayer() {
@@ -63,6 +78,11 @@ desktop::AudioPlayer& SoundService::noisePlayer() {
 void SoundService::watch(desktop::AudioPlayer& player, const QString& what) {
     connect(&player, &desktop::AudioPlayer::failed, this, [what](const QString& error) {
         appFileLogger().warning(QStringLiteral("Playing the ") + what + QStringLiteral(" failed"), error);
+    });
+    connect(&player, &desktop::AudioPlayer::silent, this, [this](const QString& reason) {
+        if (m_silentLogged) return;
+        m_silentLogged = true;
+        appFileLogger().warning(QStringLiteral("Sounds are silent: ") + reason);
     });
 }
 

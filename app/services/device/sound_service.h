@@ -4,6 +4,8 @@
 // sounds over the noise. Names come from the preferences: one that is not a known
 // sound plays the default ("Bell" for alerts, "Rain" for noises). A failure to play
 // is written to the log and never reaches the caller: a session goes on silently.
+// Without an audio output nothing is played (written to the log once); the outputs
+// are looked at again every two seconds, so one that appears or goes is followed.
 // QML: the singleton `Sounds` (Sounds.playAlert("Chime"), Sounds.previewNoise("Rain")).
 
 #include <QObject>
@@ -12,6 +14,7 @@
 
 #include <memory>
 
+#include "platform/clock/clock.h"
 #include "platform/desktop/audio.h"
 
 namespace tamrivel {
@@ -47,9 +50,12 @@ private:
     void ensurePlayers();
     void play(desktop::AudioPlayer& player, const QString& name);
     void watch(desktop::AudioPlayer& player, const QString& what);
+    void followSystemOutputs();
 
     std::unique_ptr<desktop::AudioPlayer> m_alert;
     std::unique_ptr<desktop::AudioPlayer> m_noise;
+    bool m_silentLogged = false;
+    TimerHandle m_outputsCheck;
 };
 
 }  // namespace tamrivel

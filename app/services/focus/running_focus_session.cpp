@@ -180,14 +180,16 @@ void RunningFocusSession::tick() {
     }
     m_ticker.cancel();
     stopNoise();
-    if (m_sound.alertEnabled) {
-        const QString name = m_sound.alertSound;
-        deviceCall("the alert sound", [&] { m_env.playAlert(name); });
-    }
     m_remainingSeconds = 0;
     m_running = false;
     publish();
+    // The completion starts before the alert within the same tick, so the session is
+    // counted and recorded whatever the sound does (and the completion may already
+    // have closed this page when the alert is asked for).
+    FocusEnvironment& env = m_env;
+    const std::optional<QString> alert = m_sound.alertEnabled ? std::optional<QString>(m_sound.alertSound) : std::nullopt;
     detachedWrite(onWorkComplete(), QStringLiteral("Recording the focus session"));
+    if (alert) deviceCall("the alert sound", [&] { env.playAlert(*alert); });
 }
 
 QCoro::Task<void> RunningFocusSession::onWorkComplete() {

@@ -24,9 +24,9 @@ bool g_quitting = false;
 LifecycleAnalytics g_analytics;
 int g_signalPipe[2] = {-1, -1};
 
-void onTerminate(int) {
+void onTerminate(int signal) {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     errno = saved;
 }
@@ -85,22 +85,26 @@ QCoro::Task<void> quitApp() {
 void installTerminationHandler() {
     if (g_signalPipe[0] >= 0) return;
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        appFileLogger().warning(QStringLiteral("SIGTERM handling is off: no pipe"), QString::fromLocal8Bit(std::strerror(errno)));
+        appFileLogger().warning(QStringLiteral("SIGTERM and SIGINT handling is off: no pipe"),
+                                QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char buffer[16];
-        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        appFileLogger().info(QStringLiteral("SIGTERM received; quitting"));
-        detached(quitApp(), QStringLiteral("Quit on SIGTERM"));
+        char last = 0;
+        for (ssize_t n; (n = ::read(g_signalPipe[0], buffer, sizeof buffer)) > 0;) last = buffer[n - 1];
+        const QString name = last == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+        appFileLogger().info(name + QStringLiteral(" received; quitting"));
+        detached(quitApp(), QStringLiteral("Quit on ") + name);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // Ctrl+C in a terminal ends the app as the desktop's SIGTERM does.
     ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void followApplicationState() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // How the app ends and what it does when it leaves the foreground: the one quit
-// sequence (tray "Quit", SIGTERM, the close button without a tray), and the analytics
-// flush whenever the application state leaves active.
+// sequence (tray "Quit", SIGTERM or SIGINT, the close button without a tray), and the
+// analytics flush whenever the application state leaves active.
 
 #include <QCoroTask>
 #include <functional>
@@ -32,7 +32,7 @@ struct QuitSteps {
 // is logged and the quit goes on.
 QCoro::Task<void> runQuitSequence(QuitSteps steps);
 
-// Starts the quit sequence on SIGTERM (a self-pipe read on the UI thread).
+// Starts the quit sequence on SIGTERM and SIGINT (a self-pipe read on the UI thread).
 void installTerminationHandler();
 
 // Starts an analytics flush, without waiting, whenever the application state

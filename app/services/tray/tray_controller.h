@@ -30,8 +30,9 @@ public:
     void initTray(const std::optional<QString>& savedLocale);
 
     desktop::Tray& tray() { return m_tray; }
-    // The icon is up (a tray exists and initTray got through).
-    bool active() const { return m_tray.exists(); }
+    // The icon is up: initTray got through and the desktop's tray is still there (a
+    // panel or tray host that stopped takes it away).
+    bool active() const { return m_tray.exists() && m_tray.available(); }
     void destroy() { m_tray.destroy(); }
 
 private:

@@ -362,6 +362,55 @@ TEST_F(ActiveFocusTest, AFocusPageCompletionIsCountedOnce) {
     EXPECT_EQ(store.raiseFocusCountFor(s->startedAt.addSecs(3600)), 5);
 }
 
+TEST_F(ActiveFocusTest, AStartInTheFutureIsCountedAndRecordedOnceAfterACutShortCompletion) {
+    // A scaled test clock or a clock set back: the saved start lies ahead of the next
+    // start's now, and the page's completion was cut short after counting or after
+    // recording. Two sessions in all must count two and record two.
+    struct Case {
+        const char* what;
+        bool recorded;  // the page got as far as the recording
+    };
+    for (const Case& c : {Case{"counted only", false}, Case{"counted and recorded", true}}) {
+        SCOPED_TRACE(c.what);
+        resetDatabase();
+        QFile::remove(prefsPath());
+        QFile::remove(prefsPath() + ".bak");
+        SetUp();
+        saveRunning(-3600'000, 25);
+        const ActiveFocusSession first = *store.load();
+        EXPECT_EQ(store.raiseFocusCountFor(first.startedAt), 1);
+        if (c.recorded)
+            run(GardenRepository::instance().recordSession(first.expectedEnd(), 25, first.flowerId, first.gardenId,
+                                                           first.startedAt));
+
+        reopenPreferences();
+        const std::optional<ActiveFocusSession> reopened = run(store.reconcile());
+        if (c.recorded) {
+            EXPECT_EQ(reopened, std::nullopt);
+            EXPECT_FALSE(recordStored());
+        } else {
+            // Reopened from now; its completion on the page counts nothing more.
+            ASSERT_TRUE(reopened);
+            clock.jumpWall(25 * 60'000);
+            EXPECT_EQ(store.raiseFocusCountFor(reopened->startedAt), 1);
+            run(GardenRepository::instance().recordSession(clock.now(), 25, reopened->flowerId, reopened->gardenId,
+                                                           reopened->startedAt));
+            store.clear();
+        }
+        EXPECT_EQ(sessions().size(), 1);
+        EXPECT_EQ(prefs->getInt("focusCount"), 1);
+
+        // The second session counts and records as usual.
+        saveRunning(0, 25);
+        EXPECT_EQ(store.raiseFocusCountFor(store.load()->startedAt), 2);
+        clock.jumpWall(26 * 60'000);
+        reopenPreferences();
+        EXPECT_EQ(run(store.reconcile()), std::nullopt);
+        EXPECT_EQ(sessions().size(), 2);
+        EXPECT_EQ(prefs->getInt("focusCount"), 2);
+    }
+}
+
 TEST_F(ActiveFocusTest, APreferencesFileThatCannotBeWritten) {
     saveRunning(60'000, 25, 0, 20'000);
     const std::optional<ActiveFocusSession> before = store.load();

@@ -7,15 +7,53 @@
 #include <QThread>
 #include <xcb/xcb.h>
 
+#include <csignal>
+#include <sys/types.h>
+
+#include "harness/pointer.h"
 #include "harness/test_env.h"
 
 namespace tamrivel::test::app {
 
 QString programPath() { return buildDir() + QStringLiteral("/tamrivel"); }
 
+bool shellShown(const QJsonObject& s) {
+    return s.value(QStringLiteral("rootPlaced")).toBool() && s.value(QStringLiteral("windowVisible")).toBool() &&
+           s.value(QStringLiteral("shell")).toBool();
+}
+
+QJsonObject controlCommand(const QString& name, QJsonObject args) {
+    args.insert(QStringLiteral("cmd"), name);
+    return args;
+}
+
+QString readTextFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList errorLines(const QString& standardError) {
+    QStringList lines;
+    for (const QString& line : standardError.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) lines << line;
+    return lines;
+}
+
+std::optional<qint64> storedFocusCount(const AppHome& home) {
+    const QJsonObject prefs =
+        QJsonDocument::fromJson(readTextFile(home.appDataFolder() + QStringLiteral("/preferences.json")).toUtf8())
+            .object();
+    const QJsonValue value =
+        prefs.value(QStringLiteral("values")).toObject().value(QStringLiteral("focusCount")).toObject().value(QStringLiteral("value"));
+    if (value.isUndefined()) return std::nullopt;
+    return value.toVariant().toLongLong();
+}
+
 AppHome::AppHome(const QString& backendUrl) {
     QDir().mkpath(dataHome());
     QDir().mkpath(configHome());
+    QDir().mkpath(runtimeDir());
+    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     writeConfig(backendUrl);
 }
 
@@ -41,6 +79,8 @@ QProcessEnvironment AppHome::env() const {
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
     env.insert(QStringLiteral("TAMRIVEL_CONFIG"), configPath());
+    // A desktop session's own runtime folder (the single-instance lock lives there).
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return env;
@@ -119,6 +159,49 @@ bool AppProcess::clickUntil(const QString& name, const std::function<bool(const 
         if (m_process.state() == QProcess::NotRunning) return false;
     }
     return false;
+}
+
+std::optional<QPoint> AppProcess::screenCentre(const QString& name) {
+    const QJsonObject reply = command({{QStringLiteral("cmd"), QStringLiteral("geometry")}, {QStringLiteral("name"), name}});
+    if (!reply.value(QStringLiteral("ok")).toBool()) return std::nullopt;
+    return QPoint(reply.value(QStringLiteral("x")).toInt(), reply.value(QStringLiteral("y")).toInt());
+}
+
+bool AppProcess::pointerClick(const QString& name) {
+    const std::optional<QPoint> at = screenCentre(name);
+    return at && clickOnScreen(*at);
+}
+
+bool AppProcess::pointerClickUntil(const QString& name, const std::function<bool(const QJsonObject&)>& check,
+                                   int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        pointerClick(name);
+        if (waitForState(check, 2000)) return true;
+        if (m_process.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+}
+
+bool AppProcess::closeWindowUntil(const std::function<bool(const QJsonObject&)>& done) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!runner::sendCloseRequest(winId())) return false;
+        if (waitForState(done, 2500)) return true;
+        if (!running()) return false;
+    }
+    return false;
+}
+
+QJsonValue AppProcess::property(const QString& name, const QString& property) {
+    return command({{QStringLiteral("cmd"), QStringLiteral("find")},
+                    {QStringLiteral("name"), name},
+                    {QStringLiteral("property"), property}})
+        .value(QStringLiteral("value"));
+}
+
+void AppProcess::interrupt() {
+    if (m_process.processId() > 0) ::kill(pid_t(m_process.processId()), SIGINT);
 }
 
 std::optional<int> AppProcess::waitForExit(int timeoutMs) {

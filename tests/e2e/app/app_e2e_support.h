@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -29,6 +30,7 @@ public:
     QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
     QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
     QString configPath() const { return m_dir.path() + QStringLiteral("/config.json"); }
+    QString runtimeDir() const { return m_dir.path() + QStringLiteral("/runtime"); }
     // The app's data folder (company / product beneath XDG_DATA_HOME).
     QString appDataFolder() const;
     QString databasePath() const;
@@ -52,12 +54,28 @@ public:
     // Waits until `check` holds for the state (polled); the last state seen.
     std::optional<QJsonObject> waitForState(const std::function<bool(const QJsonObject&)>& check,
                                             int timeoutMs = 20000);
+    // Sends the window manager's close request until `done` holds: one right after the
+    // window was mapped can be lost on a bare X server.
+    bool closeWindowUntil(const std::function<bool(const QJsonObject&)>& done);
     // Clicks the named item until `check` holds: under load a click can land while the
     // screen is still settling and be lost. False when it never holds within timeoutMs.
     bool clickUntil(const QString& name, const std::function<bool(const QJsonObject&)>& check,
                     int timeoutMs = 20000);
+    // The visible centre of the named item on the screen (from the control socket).
+    std::optional<QPoint> screenCentre(const QString& name);
+    // A pointer click through the X server at the named item's visible centre, as a
+    // person's mouse gives it; false when the item cannot be seen.
+    bool pointerClick(const QString& name);
+    // Pointer clicks until `check` holds (a click under load can land while the screen
+    // is still settling). False when it never holds within timeoutMs.
+    bool pointerClickUntil(const QString& name, const std::function<bool(const QJsonObject&)>& check,
+                           int timeoutMs = 20000);
+    // The property of the named object, read over the control socket.
+    QJsonValue property(const QString& name, const QString& property);
     void terminate() { m_process.terminate(); }  // SIGTERM
+    void interrupt();                             // SIGINT, as Ctrl+C in a terminal
     void kill() { m_process.kill(); m_process.waitForFinished(5000); }
+    qint64 pid() const { return m_process.processId(); }
     // The exit code after a normal exit; none on a time-out or a crash.
     std::optional<int> waitForExit(int timeoutMs = 15000);
     bool running() const { return m_process.state() != QProcess::NotRunning; }
@@ -77,6 +95,16 @@ private:
 
 // The program of this build (build/<dir>/tamrivel).
 QString programPath();
+
+// The root view placed, the window visible and the shell built.
+bool shellShown(const QJsonObject& state);
+// A control command: {"cmd": name, ...args}.
+QJsonObject controlCommand(const QString& name, QJsonObject args = {});
+QString readTextFile(const QString& path);
+// The non-empty lines of a program's standard error.
+QStringList errorLines(const QString& standardError);
+// "focusCount" in the app's preferences file; none when it is not there.
+std::optional<qint64> storedFocusCount(const AppHome& home);
 
 // Owns the X11 system-tray selection for the life of the object, so that Qt sees a
 // tray on the Xvfb display (no icon is ever drawn).

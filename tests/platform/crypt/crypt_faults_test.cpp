@@ -60,6 +60,7 @@ TEST(BadInput, IsRefusedAndLeavesTheFileAlone) {
         std::string key;
         int openRc;  // openKeyed's result
         int scanRc;  // reading everything, when the open succeeds
+        std::string says = {};  // a part of the error text that names the cause
     };
     auto flip = [](qint64 off) { return [off](const QString& p) { flipByte(p, off); }; };
     auto cut = [](qint64 size) { return [size](const QString& p) { writeFile(p, readFile(p).left(size)); }; };
@@ -71,8 +72,8 @@ TEST(BadInput, IsRefusedAndLeavesTheFileAlone) {
         sqlite3_close(db);
     };
     std::vector<Case> cases = {
-        {"wrong passphrase", nullptr, "correct horse battery stable", SQLITE_NOTADB, 0},
-        {"plain SQLite file", plain, kFixturePassphrase, SQLITE_NOTADB, 0},
+        {"wrong passphrase", nullptr, "correct horse battery stable", SQLITE_NOTADB, 0, "passphrase does not open it"},
+        {"plain SQLite file", plain, kFixturePassphrase, SQLITE_NOTADB, 0, "plain SQLite database, not an encrypted"},
         {"salt byte", flip(3), kFixturePassphrase, SQLITE_NOTADB, 0},
         {"page 1 ciphertext", flip(100), kFixturePassphrase, SQLITE_NOTADB, 0},
         {"page 1 IV", flip(4020), kFixturePassphrase, SQLITE_NOTADB, 0},
@@ -98,6 +99,7 @@ TEST(BadInput, IsRefusedAndLeavesTheFileAlone) {
             std::string error;
             ASSERT_EQ(open(d, path, c.key, SQLITE_OPEN_READWRITE, &error), c.openRc) << error;
             EXPECT_EQ(error.find(c.key), std::string::npos);
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
             if (c.openRc == SQLITE_OK) {
                 EXPECT_EQ(scanSetA(d.db), c.scanRc);
             } else {
