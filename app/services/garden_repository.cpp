@@ -399,6 +399,23 @@ QCoro::Task<QList<FocusSession>> GardenRepository::getSessions(QString gardenId,
     co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
 }
 
+QCoro::Task<QList<FocusSession>> GardenRepository::getSessionsAfter(QString gardenId, bool completed, int limit,
+                                                                    FocusSession last) {
+    const qint64 lastMs = last.completedAt.toMSecsSinceEpoch();
+    QueryOptions q;
+    q.whereArgs = {currentUserId(), gardenId, completed ? 1 : 0, lastMs};
+    if (last.id) {
+        q.where = QStringLiteral("user_id = ? AND garden_id = ? AND is_completed = ? AND "
+                                 "(completed_at < ? OR (completed_at = ? AND id < ?))");
+        q.whereArgs << lastMs << *last.id;
+    } else {
+        q.where = QStringLiteral("user_id = ? AND garden_id = ? AND is_completed = ? AND completed_at < ?");
+    }
+    q.orderBy = QStringLiteral("completed_at DESC, id DESC");
+    q.limit = limit;
+    co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
+}
+
 // ---- gardens ----
 
 QCoro::Task<Garden> GardenRepository::insertGarden(Garden garden) {

@@ -39,6 +39,10 @@ public:
     // Newest completion first, then id descending.
     QCoro::Task<QList<FocusSession>> getSessions(QString gardenId, bool completed, int limit,
                                                  std::optional<int> offset = std::nullopt);
+    // The next page after `last` in the same order (older completion, or the same one
+    // and a smaller id): rows recorded or downloaded meanwhile move no page boundary.
+    QCoro::Task<QList<FocusSession>> getSessionsAfter(QString gardenId, bool completed, int limit,
+                                                      FocusSession last);
 
     // Gardens.
     QCoro::Task<Garden> insertGarden(Garden garden);
