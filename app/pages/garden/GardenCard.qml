@@ -47,12 +47,12 @@ AppButton {
                 }
                 AppText {
                     objectName: "gardenCardName"
-                    Layout.fillWidth: !card.isDefault
-                    Layout.maximumWidth: card.isDefault ? Math.max(0, parent.width - 32 - 10 - badge.implicitWidth - 10)
-                                                        : -1
+                    // As wide as its text; cut short when the badge needs the room.
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: card.name
                     elide: Text.ElideRight
-                    maximumLineCount: 1
                     textStyle: Theme.typography.titleMedium
                     weight: Font.Bold
                 }
@@ -61,21 +61,24 @@ AppButton {
                     objectName: "defaultBadge"
                     visible: card.isDefault
                 }
-                Item { Layout.fillWidth: card.isDefault }
+                Item { Layout.fillWidth: true }
             }
-            RowLayout {
+            // The two metrics in halves of the card, so they line up from card to card.
+            Item {
                 Layout.fillWidth: true
-                spacing: 16
+                implicitHeight: nectarLine.implicitHeight
                 MetricLine {
+                    id: nectarLine
                     objectName: "gardenCardNectar"
-                    Layout.preferredWidth: (parent.width - 16) / 2
+                    width: (parent.width - 16) / 2
                     iconName: "water_drop"
                     iconColor: card.accent
                     text: card.nectar
                 }
                 MetricLine {
                     objectName: "gardenCardFlowers"
-                    Layout.preferredWidth: (parent.width - 16) / 2
+                    x: (parent.width + 16) / 2
+                    width: (parent.width - 16) / 2
                     iconName: "eco"
                     iconColor: card.accent
                     text: card.flowers

@@ -41,11 +41,13 @@ AppButton {
         AppText {
             id: titleText
             objectName: "flowerTitle"
+            // As wide as its text, so the pill follows it; cut short when space runs out.
             Layout.fillWidth: true
-            Layout.minimumWidth: 48
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.maximumWidth: Math.ceil(implicitWidth)
+            Layout.minimumWidth: Math.min(implicitWidth, 48)
             text: card.title
             elide: Text.ElideRight
-            maximumLineCount: 1
             textStyle: Theme.typography.bodyLarge
             weight: Font.DemiBold
             font.strikeout: card.done
@@ -67,6 +69,7 @@ AppButton {
                 color: Theme.fixed.onHoney
             }
         }
+        Item { Layout.fillWidth: true }
         AppText {
             objectName: "flowerBlooms"
             visible: card.blooms.length > 0

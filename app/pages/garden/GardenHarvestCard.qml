@@ -46,7 +46,7 @@ AppButton {
                 spacing: 0
                 AppText {
                     objectName: "harvestGarden"
-                    Layout.maximumWidth: parent.width
+                    Layout.preferredWidth: Math.min(Math.ceil(implicitWidth), parent.width)
                     text: row.gardenName
                     elide: Text.ElideRight
                     maximumLineCount: 1
