@@ -360,6 +360,16 @@ QCoro::Task<QList<Flower>> GardenRepository::getAllFlowers() {
     co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
+QCoro::Task<QHash<QString, QString>> GardenRepository::getFlowerTitles() {
+    const QVariantList args{currentUserId()};
+    const DbRows rows =
+        co_await database().readRows(QStringLiteral("SELECT id, title FROM flowers WHERE user_id = ?"), args);
+    QHash<QString, QString> titles;
+    titles.reserve(rows.size());
+    for (const DbRow& row : rows) titles.insert(row.value(0).toString(), row.value(1).toString());
+    co_return titles;
+}
+
 QCoro::Task<std::optional<Garden>> GardenRepository::getGarden(QString id) {
     const QStringList allColumns;
     const std::optional<DbRow> row = co_await userRow(kGardens, allColumns, id, currentUserId());

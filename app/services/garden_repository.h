@@ -8,6 +8,7 @@
 // nothing. "Now" (today's range, the stamps of new rows) is the app's Clock.
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -30,6 +31,9 @@ public:
     // Reads.
     QCoro::Task<QList<Garden>> getAllGardens();
     QCoro::Task<QList<Flower>> getAllFlowers();
+    // The titles of all the user's flowers by id: what naming a harvest's flower needs,
+    // without making 2,000 records of five years of flowers.
+    QCoro::Task<QHash<QString, QString>> getFlowerTitles();
     QCoro::Task<std::optional<Garden>> getGarden(QString id);
     QCoro::Task<QList<Flower>> getFlowers(QString gardenId);
     // Open flowers with any scheduled day, past days included.

@@ -116,9 +116,6 @@ void GardenDetailPageState::buildNames() {
     m_gardenNames.clear();
     for (const Garden& g : m_allGardens)
         if (g.id) m_gardenNames.insert(*g.id, g.displayName(zh));
-    m_flowerTitles.clear();
-    for (const Flower& f : m_allFlowers)
-        if (f.id) m_flowerTitles.insert(*f.id, f.title);
 }
 
 void GardenDetailPageState::showFlowers() {
@@ -183,7 +180,8 @@ QCoro::Task<void> GardenDetailPageState::load() {
     const QList<FocusSession> spilled = co_await repository.getSessions(id, false, kPageSize + 1);
     const std::optional<Garden> stored = co_await repository.getGarden(id);
     const QList<Garden> allGardens = co_await repository.getAllGardens();
-    const QList<Flower> allFlowers = co_await repository.getAllFlowers();
+    // Titles only: the sheet that needs whole flowers reads them when it opens.
+    const QHash<QString, QString> flowerTitles = co_await repository.getFlowerTitles();
     if (!stillShown(self) || generation != m_loadGeneration) co_return;
     m_flowers = flowers;
     m_completed = {completed.mid(0, kPageSize), completed.size() > kPageSize, false};
@@ -191,7 +189,7 @@ QCoro::Task<void> GardenDetailPageState::load() {
     // A garden no longer stored keeps its last copy on screen.
     if (stored) m_garden = *stored;
     m_allGardens = allGardens;
-    m_allFlowers = allFlowers;
+    m_flowerTitles = flowerTitles;
     buildNames();
     m_loading = false;
     showFlowers();
@@ -398,8 +396,12 @@ void GardenDetailPageState::editSession(const QString& sessionId, bool spilled) 
 QCoro::Task<void> GardenDetailPageState::runEditSession(FocusSession session) {
     QPointer<GardenDetailPageState> self(this);
     ExclusiveScope scope(this);
+    // Every flower of the user, read as the sheet opens (five years of them would make
+    // each reload of the page slow).
+    const QList<Flower> allFlowers = co_await GardenRepository::instance().getAllFlowers();
+    if (!stillShown(self)) co_return;
     const std::optional<HarvestAssignment> picked =
-        co_await showHarvestAssignmentSheet(m_allFlowers, m_allGardens, session.flowerId, session.gardenId);
+        co_await showHarvestAssignmentSheet(allFlowers, m_allGardens, session.flowerId, session.gardenId);
     if (!picked || !session.id) co_return;
     co_await GardenRepository::instance().assignSession(picked->flowerId, picked->gardenId, *session.id);
     if (!stillShown(self)) co_return;

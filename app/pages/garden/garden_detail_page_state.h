@@ -122,6 +122,7 @@ private:
     void publish();
     void showFlowers();
     void showSessions();
+    // The shown names of the gardens by id, in the active language.
     void buildNames();
     const Flower* flowerById(const QString& id) const;
     // One editor, dialog or session at a time: a second tap while one opens does nothing.
@@ -153,7 +154,6 @@ private:
     SessionList m_completed;
     SessionList m_spilled;
     QList<Garden> m_allGardens;
-    QList<Flower> m_allFlowers;
     QHash<QString, QString> m_flowerTitles;
     QHash<QString, QString> m_gardenNames;
     bool m_exclusive = false;
