@@ -42,7 +42,6 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 anchors.margins: 8
-                anchors.rightMargin: 0
                 radius: 12
                 color: Theme.fixed.alertRed
             }
@@ -50,7 +49,6 @@ Item {
         contentItem: Item {
             Column {
                 anchors.centerIn: parent
-                anchors.horizontalCenterOffset: 4
                 spacing: 2
                 AppIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
