@@ -15,7 +15,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
@@ -32,8 +31,6 @@
 #include "five_year_history.h"
 #include "pages/garden/garden_detail_page_state.h"
 #include "pages/garden/garden_page_state.h"
-#include "platform/clock/manual_clock.h"
-#include "platform/crypt/crypt.h"
 #include "qml/controls_style.h"
 #include "services/app_db.h"
 #include "services/device/assets.h"
@@ -219,15 +216,10 @@ Round median(std::vector<Round> rounds) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-    crypt::registerCodec();
-    bench::useBenchUser();
-    ManualClock clock(QDateTime(kToday, QTime(21, 0)).toMSecsSinceEpoch());
-    Clock::setInstance(&clock);
+    const bench::FiveYearHistory history(kToday);
+    g_db = history.db();
     useAppControlsStyle();
     setAppAssetDir(QStringLiteral(TAMRIVEL_BENCH_ASSET_DIR));
-    g_db = bench::seedFiveYearHistory(kToday);
 
     QQmlEngine engine;
     QQuickWindow window;

@@ -3,6 +3,9 @@
 #include <QVariantList>
 
 
+#include <QFile>
+
+#include "platform/crypt/crypt.h"
 #include "services/app_db.h"
 #include "services/user_store.h"
 
@@ -58,20 +61,22 @@ QCoro::Task<> seedRest(syncdb::WriteContext& c, qint64 endMs) {
 
 }  // namespace
 
-void useBenchUser() {
+FiveYearHistory::FiveYearHistory(const QDate& today) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+    crypt::registerCodec();
     static Account account;
     UserStore::instance().setAccountSource(&account);
     UserStore::instance().syncWithAuth();
-}
-
-std::shared_ptr<syncdb::SyncDatabase> seedFiveYearHistory(const QDate& today) {
-    std::shared_ptr<syncdb::SyncDatabase> db = run(AppDatabase::instance().database());
+    m_clock = std::make_unique<ManualClock>(QDateTime(today, QTime(21, 0)).toMSecsSinceEpoch());
+    Clock::setInstance(m_clock.get());
+    m_db = run(AppDatabase::instance().database());
     const qint64 endMs = today.startOfDay().addSecs(20 * 3600).toMSecsSinceEpoch();
     for (int from = 0; from < 20000; from += 2000) {
-        runVoid(db->writeTransaction([from, endMs](syncdb::WriteContext& c) { return seedChunk(c, from, from + 2000, endMs); }));
+        runVoid(m_db->writeTransaction([from, endMs](syncdb::WriteContext& c) { return seedChunk(c, from, from + 2000, endMs); }));
     }
-    runVoid(db->writeTransaction([endMs](syncdb::WriteContext& c) { return seedRest(c, endMs); }));
-    return db;
+    runVoid(m_db->writeTransaction([endMs](syncdb::WriteContext& c) { return seedRest(c, endMs); }));
 }
+
+FiveYearHistory::~FiveYearHistory() { Clock::setInstance(nullptr); }
 
 }  // namespace tamrivel::bench

@@ -7,6 +7,7 @@
 // f<i % 2000>. The effective user is "bench-user".
 
 #include <QDate>
+#include <QTemporaryDir>
 
 #include <QCoroTask>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/clock/manual_clock.h"
 #include "platform/syncdb/sync_database.h"
 
 namespace tamrivel::bench {
@@ -39,10 +41,19 @@ T run(QCoro::Task<T>&& task) {
     return std::move(*r);
 }
 
-// Makes "bench-user" the effective user (call once, before any repository).
-void useBenchUser();
+// A benchmark's world: the database in a folder of its own, encrypted as the app's,
+// "bench-user" as the effective user, the app's clock at `today` 21:00 (manual), and
+// the history ending at 20:00 seeded. Lives as long as the benchmark program.
+class FiveYearHistory {
+public:
+    explicit FiveYearHistory(const QDate& today);
+    ~FiveYearHistory();
+    std::shared_ptr<syncdb::SyncDatabase> db() const { return m_db; }
 
-// Seeds the history ending at `today` 20:00 local time; returns the database.
-std::shared_ptr<syncdb::SyncDatabase> seedFiveYearHistory(const QDate& today);
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<syncdb::SyncDatabase> m_db;
+};
 
 }  // namespace tamrivel::bench

@@ -3,8 +3,6 @@
 // at most 2 ms per call, 15 ms for the Storage page's whole set. Prints the query
 // plans of the per-day and per-user queries first.
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,12 +10,9 @@
 
 #include "five_year_history.h"
 #include "models/uuid.h"
-#include "platform/clock/manual_clock.h"
-#include "platform/crypt/crypt.h"
 #include "services/app_db.h"
 #include "services/garden_repository.h"
 #include "services/stats_repository.h"
-#include "services/user_store.h"
 
 using namespace tamrivel;
 
@@ -28,8 +23,6 @@ using bench::run;
 const QDate kToday(2026, 9, 16);
 
 std::shared_ptr<syncdb::SyncDatabase> g_db;
-
-void seed() { g_db = bench::seedFiveYearHistory(kToday); }
 
 void printPlan(const char* what, const QString& sql, const QVariantList& args) {
     std::printf("EXPLAIN QUERY PLAN  %s\n", what);
@@ -106,13 +99,8 @@ STAT_BENCH(StoragePageFullSet, storagePage());
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-    crypt::registerCodec();
-    bench::useBenchUser();
-    ManualClock clock(QDateTime(kToday, QTime(21, 0)).toMSecsSinceEpoch());
-    Clock::setInstance(&clock);
-    seed();
+    const bench::FiveYearHistory history(kToday);
+    g_db = history.db();
     printPlans();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 
 #include "l10n/texts.h"
 #include "pages/garden/flower_edit_page_state.h"
+#include "pages/garden/garden_page_support.h"
 #include "pages/timer/focus_entry.h"
 #include "services/analytics_service.h"
 #include "services/garden_repository.h"
@@ -19,21 +20,7 @@ namespace {
 QString pageType() { return QStringLiteral("FlowerListPage"); }
 QString source() { return QStringLiteral("flower_list"); }
 
-ConfirmRequest deleteRequest(const QString& title) {
-    ConfirmRequest r;
-    r.title = t(QStringLiteral("Delete Flower?"), QStringLiteral("删除花朵？"));
-    r.message = t(QStringLiteral("Delete \"%1\"? This cannot be undone."), QStringLiteral("删除“%1”？此操作无法撤销。"))
-                    .arg(title);
-    r.confirmLabel = t(QStringLiteral("Delete"), QStringLiteral("删除"));
-    r.cancelLabel = t(QStringLiteral("Cancel"), QStringLiteral("取消"));
-    r.destructive = true;
-    return r;
-}
 }  // namespace
-
-FlowerListPageState::ExclusiveScope::~ExclusiveScope() {
-    if (m_page) m_page->m_exclusive = false;
-}
 
 FlowerListPageState::FlowerListPageState(bool today, QObject* parent)
     : QObject(parent),
@@ -62,18 +49,6 @@ void FlowerListPageState::showRows() {
                      {QStringLiteral("detail"), detail}});
     }
     m_model.setRows(rows);
-}
-
-const Flower* FlowerListPageState::flowerById(const QString& id) const {
-    for (const Flower& f : m_flowers)
-        if (f.id == id) return &f;
-    return nullptr;
-}
-
-bool FlowerListPageState::startExclusive() {
-    if (m_exclusive) return false;
-    m_exclusive = true;
-    return true;
 }
 
 QCoro::Task<void> FlowerListPageState::load() {
@@ -106,13 +81,13 @@ QCoro::Task<void> FlowerListPageState::reloadIfShown(QPointer<FlowerListPageStat
 void FlowerListPageState::back() { Navigator::instance().close(this); }
 
 void FlowerListPageState::addFlower() {
-    if (!addEnabled() || !startExclusive()) return;
+    if (!addEnabled() || !m_oneAtATime.start()) return;
     detached(runAdd(), QStringLiteral("Adding a flower"));
 }
 
 QCoro::Task<void> FlowerListPageState::runAdd() {
     QPointer<FlowerListPageState> self(this);
-    ExclusiveScope scope(this);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
     const std::optional<Flower> made = co_await showFlowerEditPage(m_gardens);
     if (!made) co_return;
     // Stored and logged whether or not the page is still there.
@@ -122,28 +97,28 @@ QCoro::Task<void> FlowerListPageState::runAdd() {
 }
 
 void FlowerListPageState::startFocus(const QString& flowerId) {
-    const Flower* f = flowerById(flowerId);
-    if (!f || !startExclusive()) return;
+    const Flower* f = garden::findById(m_flowers, flowerId);
+    if (!f || !m_oneAtATime.start()) return;
     detached(runStartFocus(*f), QStringLiteral("A focus session from a flower"));
 }
 
 QCoro::Task<void> FlowerListPageState::runStartFocus(Flower flower) {
     QPointer<FlowerListPageState> self(this);
-    ExclusiveScope scope(this);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
     const QPointer<QObject> context(this);
     co_await focus::startFocusSession(context, flower.id, flower.gardenId);
     co_await reloadIfShown(self);
 }
 
 void FlowerListPageState::editFlower(const QString& flowerId) {
-    const Flower* f = flowerById(flowerId);
-    if (!f || !startExclusive()) return;
+    const Flower* f = garden::findById(m_flowers, flowerId);
+    if (!f || !m_oneAtATime.start()) return;
     detached(runEdit(*f), QStringLiteral("Editing a flower"));
 }
 
 QCoro::Task<void> FlowerListPageState::runEdit(Flower flower) {
     QPointer<FlowerListPageState> self(this);
-    ExclusiveScope scope(this);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
     const std::optional<Flower> edited = co_await showFlowerEditPage(m_gardens, flower);
     if (!edited) co_return;
     co_await GardenRepository::instance().updateFlower(*edited);
@@ -151,7 +126,7 @@ QCoro::Task<void> FlowerListPageState::runEdit(Flower flower) {
 }
 
 void FlowerListPageState::toggleDone(const QString& flowerId) {
-    const Flower* f = flowerById(flowerId);
+    const Flower* f = garden::findById(m_flowers, flowerId);
     if (!f || !f->id) return;
     detachedWrite(runToggle(*f), QStringLiteral("Completing a flower"));
 }
@@ -163,15 +138,15 @@ QCoro::Task<void> FlowerListPageState::runToggle(Flower flower) {
 }
 
 void FlowerListPageState::deleteFlower(const QString& flowerId) {
-    const Flower* f = flowerById(flowerId);
-    if (!f || !f->id || !startExclusive()) return;
+    const Flower* f = garden::findById(m_flowers, flowerId);
+    if (!f || !f->id || !m_oneAtATime.start()) return;
     detached(runDelete(*f), QStringLiteral("Deleting a flower"));
 }
 
 QCoro::Task<void> FlowerListPageState::runDelete(Flower flower) {
     QPointer<FlowerListPageState> self(this);
-    ExclusiveScope scope(this);
-    const ConfirmRequest request = deleteRequest(flower.title);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
+    const ConfirmRequest request = garden::deleteFlowerRequest(flower.title);
     const std::optional<bool> yes = co_await Navigator::instance().confirm(request);
     if (yes != true) co_return;
     co_await GardenRepository::instance().deleteFlower(*flower.id);

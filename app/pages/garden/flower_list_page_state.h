@@ -19,6 +19,7 @@
 
 #include "models/flower.h"
 #include "models/garden.h"
+#include "pages/garden/garden_page_support.h"
 #include "utils/keyed_list_model.h"
 
 namespace tamrivel {
@@ -66,19 +67,6 @@ signals:
 
 private:
     void showRows();
-    const Flower* flowerById(const QString& id) const;
-    bool startExclusive();
-    class ExclusiveScope {
-    public:
-        explicit ExclusiveScope(FlowerListPageState* page) : m_page(page) {}
-        ~ExclusiveScope();
-        ExclusiveScope(const ExclusiveScope&) = delete;
-        ExclusiveScope& operator=(const ExclusiveScope&) = delete;
-
-    private:
-        QPointer<FlowerListPageState> m_page;
-    };
-
     QCoro::Task<void> runAdd();
     QCoro::Task<void> runStartFocus(Flower flower);
     QCoro::Task<void> runEdit(Flower flower);
@@ -92,7 +80,7 @@ private:
     QList<Garden> m_gardens;
     bool m_loading = true;
     int m_loadGeneration = 0;
-    bool m_exclusive = false;
+    garden::OneAtATime m_oneAtATime;
     KeyedListModel m_model;
 };
 

@@ -9,6 +9,7 @@
 #include "l10n/texts.h"
 #include "pages/garden/flower_edit_page_state.h"
 #include "pages/garden/garden_page_state.h"
+#include "pages/garden/garden_page_support.h"
 #include "pages/garden/harvest_assignment_sheet_state.h"
 #include "pages/garden/plant_garden_page_state.h"
 #include "pages/timer/focus_entry.h"
@@ -26,29 +27,6 @@ QString pageType() { return QStringLiteral("GardenDetailPage"); }
 QString source() { return QStringLiteral("garden_detail"); }
 QString repairFailed() { return QStringLiteral("Ensure default garden failed: "); }
 
-ConfirmRequest deleteFlowerRequest(const QString& title) {
-    ConfirmRequest r;
-    r.title = t(QStringLiteral("Delete Flower?"), QStringLiteral("删除花朵？"));
-    r.message = t(QStringLiteral("Delete \"%1\"? This cannot be undone."), QStringLiteral("删除“%1”？此操作无法撤销。"))
-                    .arg(title);
-    r.confirmLabel = t(QStringLiteral("Delete"), QStringLiteral("删除"));
-    r.cancelLabel = t(QStringLiteral("Cancel"), QStringLiteral("取消"));
-    r.destructive = true;
-    return r;
-}
-
-ConfirmRequest deleteGardenRequest(const QString& name) {
-    ConfirmRequest r;
-    r.title = t(QStringLiteral("Delete Garden?"), QStringLiteral("删除花园？"));
-    r.message = t(QStringLiteral("Delete \"%1\" and all its flowers? This cannot be undone."),
-                  QStringLiteral("删除“%1”及其所有花朵？此操作无法撤销。"))
-                    .arg(name);
-    r.confirmLabel = t(QStringLiteral("Delete"), QStringLiteral("删除"));
-    r.cancelLabel = t(QStringLiteral("Cancel"), QStringLiteral("取消"));
-    r.destructive = true;
-    return r;
-}
-
 QStringList flowerRoles() {
     return {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("done"), QStringLiteral("blooms"),
             QStringLiteral("today")};
@@ -60,10 +38,6 @@ QStringList sessionRoles() {
 }
 
 }  // namespace
-
-GardenDetailPageState::ExclusiveScope::~ExclusiveScope() {
-    if (m_page) m_page->m_exclusive = false;
-}
 
 GardenDetailPageState::GardenDetailPageState(Garden garden, QObject* parent)
     : QObject(parent),
@@ -156,18 +130,6 @@ void GardenDetailPageState::showSessions() {
     m_spilledModel.setRows(rowsOf(m_spilled.rows));
 }
 
-const Flower* GardenDetailPageState::flowerById(const QString& id) const {
-    for (const Flower& f : m_flowers)
-        if (f.id == id) return &f;
-    return nullptr;
-}
-
-bool GardenDetailPageState::startExclusive() {
-    if (m_exclusive) return false;
-    m_exclusive = true;
-    return true;
-}
-
 // ---- loads ----
 
 QCoro::Task<void> GardenDetailPageState::load() {
@@ -236,13 +198,13 @@ QCoro::Task<void> GardenDetailPageState::loadMoreSessions(bool spilled) {
 void GardenDetailPageState::back() { Navigator::instance().close(this); }
 
 void GardenDetailPageState::editGarden() {
-    if (m_garden.isDefault || !startExclusive()) return;
+    if (m_garden.isDefault || !m_oneAtATime.start()) return;
     detached(runEditGarden(), QStringLiteral("Editing the garden"));
 }
 
 QCoro::Task<void> GardenDetailPageState::runEditGarden() {
     QPointer<GardenDetailPageState> self(this);
-    ExclusiveScope scope(this);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
     const std::optional<Garden> edited = co_await showPlantGardenPage(m_garden);
     if (!stillShown(self) || !edited) co_return;
     co_await GardenRepository::instance().updateGarden(*edited);
@@ -252,14 +214,14 @@ QCoro::Task<void> GardenDetailPageState::runEditGarden() {
 }
 
 void GardenDetailPageState::confirmDelete() {
-    if (m_garden.isDefault || !startExclusive()) return;
+    if (m_garden.isDefault || !m_oneAtATime.start()) return;
     detached(runDeleteGarden(), QStringLiteral("Deleting the garden"));
 }
 
 QCoro::Task<void> GardenDetailPageState::runDeleteGarden() {
     QPointer<GardenDetailPageState> self(this);
-    ExclusiveScope scope(this);
-    const ConfirmRequest request = deleteGardenRequest(m_garden.name);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
+    const ConfirmRequest request = garden::deleteGardenRequest(m_garden.name);
     const std::optional<bool> yes = co_await Navigator::instance().confirm(request);
     if (!stillShown(self) || yes != true) co_return;
     auto& repository = GardenRepository::instance();
@@ -278,13 +240,13 @@ QCoro::Task<void> GardenDetailPageState::runDeleteGarden() {
 // ---- flowers ----
 
 void GardenDetailPageState::addFlower() {
-    if (!startExclusive()) return;
+    if (!m_oneAtATime.start()) return;
     detached(runAddFlower(), QStringLiteral("Adding a flower"));
 }
 
 QCoro::Task<void> GardenDetailPageState::runAddFlower() {
     QPointer<GardenDetailPageState> self(this);
-    ExclusiveScope scope(this);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
     const QList<Garden> offered{m_garden};
     const std::optional<Flower> made = co_await showFlowerEditPage(offered);
     if (!made) co_return;
@@ -298,7 +260,7 @@ QCoro::Task<void> GardenDetailPageState::runAddFlower() {
 }
 
 void GardenDetailPageState::toggleFlower(const QString& flowerId) {
-    const Flower* f = flowerById(flowerId);
+    const Flower* f = garden::findById(m_flowers, flowerId);
     if (!f) return;
     detachedWrite(runToggle(flowerId, !f->isCompleted), QStringLiteral("Ticking a flower"));
 }
@@ -313,14 +275,14 @@ QCoro::Task<void> GardenDetailPageState::runToggle(QString id, bool completed) {
 }
 
 void GardenDetailPageState::editFlower(const QString& flowerId) {
-    const Flower* f = flowerById(flowerId);
-    if (!f || !startExclusive()) return;
+    const Flower* f = garden::findById(m_flowers, flowerId);
+    if (!f || !m_oneAtATime.start()) return;
     detached(runEditFlower(*f), QStringLiteral("Editing a flower"));
 }
 
 QCoro::Task<void> GardenDetailPageState::runEditFlower(Flower flower) {
     QPointer<GardenDetailPageState> self(this);
-    ExclusiveScope scope(this);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
     const QList<Garden> offered{m_garden};
     const std::optional<Flower> edited = co_await showFlowerEditPage(offered, flower);
     if (!edited) co_return;
@@ -337,15 +299,15 @@ QCoro::Task<void> GardenDetailPageState::runEditFlower(Flower flower) {
 }
 
 void GardenDetailPageState::deleteFlower(const QString& flowerId) {
-    const Flower* f = flowerById(flowerId);
-    if (!f || !startExclusive()) return;
+    const Flower* f = garden::findById(m_flowers, flowerId);
+    if (!f || !m_oneAtATime.start()) return;
     detached(runDeleteFlower(*f), QStringLiteral("Deleting a flower"));
 }
 
 QCoro::Task<void> GardenDetailPageState::runDeleteFlower(Flower flower) {
     QPointer<GardenDetailPageState> self(this);
-    ExclusiveScope scope(this);
-    const ConfirmRequest request = deleteFlowerRequest(flower.title);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
+    const ConfirmRequest request = garden::deleteFlowerRequest(flower.title);
     const std::optional<bool> yes = co_await Navigator::instance().confirm(request);
     if (!stillShown(self) || yes != true) co_return;
     co_await GardenRepository::instance().deleteFlower(flower.id.value_or(QString()));
@@ -358,14 +320,14 @@ QCoro::Task<void> GardenDetailPageState::runDeleteFlower(Flower flower) {
 }
 
 void GardenDetailPageState::startFocus(const QString& flowerId) {
-    const Flower* f = flowerById(flowerId);
-    if (!f || !startExclusive()) return;
+    const Flower* f = garden::findById(m_flowers, flowerId);
+    if (!f || !m_oneAtATime.start()) return;
     detached(runStartFocus(*f), QStringLiteral("A focus session from a flower"));
 }
 
 QCoro::Task<void> GardenDetailPageState::runStartFocus(Flower flower) {
     QPointer<GardenDetailPageState> self(this);
-    ExclusiveScope scope(this);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
     const QPointer<QObject> context(this);
     co_await focus::startFocusSession(context, flower.id, flower.gardenId);
     if (!stillShown(self)) co_return;
@@ -389,13 +351,13 @@ void GardenDetailPageState::editSession(const QString& sessionId, bool spilled) 
     if (sessionId.isEmpty()) return;
     const QList<FocusSession>& rows = spilled ? m_spilled.rows : m_completed.rows;
     const auto it = std::find_if(rows.cbegin(), rows.cend(), [&](const FocusSession& s) { return s.id == sessionId; });
-    if (it == rows.cend() || !startExclusive()) return;
+    if (it == rows.cend() || !m_oneAtATime.start()) return;
     detached(runEditSession(*it), QStringLiteral("Linking a harvest"));
 }
 
 QCoro::Task<void> GardenDetailPageState::runEditSession(FocusSession session) {
     QPointer<GardenDetailPageState> self(this);
-    ExclusiveScope scope(this);
+    const garden::OneAtATime::Scope scope(this, m_oneAtATime);
     // Every flower of the user, read as the sheet opens (five years of them would make
     // each reload of the page slow).
     const QList<Flower> allFlowers = co_await GardenRepository::instance().getAllFlowers();

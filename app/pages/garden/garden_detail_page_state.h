@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -26,6 +25,7 @@
 #include "models/flower.h"
 #include "models/focus_session.h"
 #include "models/garden.h"
+#include "pages/garden/garden_page_support.h"
 #include "utils/keyed_list_model.h"
 
 namespace tamrivel {
@@ -124,20 +124,6 @@ private:
     void showSessions();
     // The shown names of the gardens by id, in the active language.
     void buildNames();
-    const Flower* flowerById(const QString& id) const;
-    // One editor, dialog or session at a time: a second tap while one opens does nothing.
-    bool startExclusive();
-    class ExclusiveScope {
-    public:
-        explicit ExclusiveScope(GardenDetailPageState* page) : m_page(page) {}
-        ~ExclusiveScope();
-        ExclusiveScope(const ExclusiveScope&) = delete;
-        ExclusiveScope& operator=(const ExclusiveScope&) = delete;
-
-    private:
-        QPointer<GardenDetailPageState> m_page;
-    };
-
     QCoro::Task<void> runEditGarden();
     QCoro::Task<void> runDeleteGarden();
     QCoro::Task<void> runAddFlower();
@@ -156,7 +142,7 @@ private:
     QList<Garden> m_allGardens;
     QHash<QString, QString> m_flowerTitles;
     QHash<QString, QString> m_gardenNames;
-    bool m_exclusive = false;
+    garden::OneAtATime m_oneAtATime;
     KeyedListModel m_flowerModel;
     KeyedListModel m_completedModel;
     KeyedListModel m_spilledModel;

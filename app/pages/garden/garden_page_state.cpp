@@ -134,32 +134,19 @@ void GardenPageState::openDetail(const QString& gardenId) {
     const auto it = std::find_if(m_gardens.cbegin(), m_gardens.cend(), [&](const Garden& g) { return g.id == gardenId; });
     if (it == m_gardens.cend()) return;
     m_opening = true;
-    detached(showDetail(*it), QStringLiteral("The garden's detail page"));
-}
-
-QCoro::Task<void> GardenPageState::showDetail(Garden garden) {
-    QPointer<GardenPageState> self(this);
-    try {
-        co_await showGardenDetailPage(garden);
-    } catch (...) {
-        if (self) self->m_opening = false;
-        throw;
-    }
-    if (!stillShown(self)) co_return;
-    m_opening = false;
-    co_await load();
+    detached(reloadAfter(showGardenDetailPage(*it)), QStringLiteral("The garden's detail page"));
 }
 
 void GardenPageState::openFlowerList(bool today) {
     if (m_opening) return;
     m_opening = true;
-    detached(showFlowerList(today), QStringLiteral("The flower list"));
+    detached(reloadAfter(showFlowerListPage(today)), QStringLiteral("The flower list"));
 }
 
-QCoro::Task<void> GardenPageState::showFlowerList(bool today) {
+QCoro::Task<void> GardenPageState::reloadAfter(QCoro::Task<void> page) {
     QPointer<GardenPageState> self(this);
     try {
-        co_await showFlowerListPage(today);
+        co_await std::move(page);
     } catch (...) {
         if (self) self->m_opening = false;
         throw;

@@ -65,8 +65,8 @@ signals:
 
 private:
     QCoro::Task<void> plantGarden();
-    QCoro::Task<void> showDetail(Garden garden);
-    QCoro::Task<void> showFlowerList(bool today);
+    // Waits until the page that `page` shows has closed, then reloads.
+    QCoro::Task<void> reloadAfter(QCoro::Task<void> page);
     void showRows();
 
     QList<Garden> m_gardens;
