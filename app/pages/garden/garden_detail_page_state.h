@@ -13,6 +13,8 @@
 // "Load more" reads the page after the last row shown (completion time, then id), so
 // a session recorded or downloaded meanwhile is neither shown twice nor skipped. Only
 // the newest load is applied; a "Load more" that a newer load overtook drops its rows.
+// A load names the harvests' flowers from their titles alone; the assignment sheet gets
+// the user's whole flowers, read as it opens.
 
 #include <QHash>
 #include <QList>
