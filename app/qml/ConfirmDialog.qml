@@ -47,11 +47,21 @@ Rectangle {
                 text: root.cancelLabel
                 onClicked: Navigator.close(root, false)
             }
+            // A destructive answer is a filled red button with white text.
             TextButton {
+                id: okButton
                 objectName: "confirmOk"
                 text: root.confirmLabel
-                destructive: root.destructive
+                labelColor: root.destructive ? Theme.fixed.onStatus : Theme.colors.primary
+                bold: root.destructive
+                leftPadding: root.destructive ? 20 : 12
+                rightPadding: root.destructive ? 20 : 12
                 onClicked: Navigator.close(root, true)
+                background: Rectangle {
+                    objectName: "confirmOkFill"
+                    radius: okButton.radius
+                    color: root.destructive ? Theme.fixed.alertRed : "transparent"
+                }
             }
         }
     }

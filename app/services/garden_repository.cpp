@@ -360,6 +360,16 @@ QCoro::Task<QList<Flower>> GardenRepository::getAllFlowers() {
     co_return recordsOf<Flower>(co_await database().queryRows(kFlowers, q));
 }
 
+QCoro::Task<QHash<QString, QString>> GardenRepository::getFlowerTitles() {
+    const QVariantList args{currentUserId()};
+    const DbRows rows =
+        co_await database().readRows(QStringLiteral("SELECT id, title FROM flowers WHERE user_id = ?"), args);
+    QHash<QString, QString> titles;
+    titles.reserve(rows.size());
+    for (const DbRow& row : rows) titles.insert(row.value(0).toString(), row.value(1).toString());
+    co_return titles;
+}
+
 QCoro::Task<std::optional<Garden>> GardenRepository::getGarden(QString id) {
     const QStringList allColumns;
     const std::optional<DbRow> row = co_await userRow(kGardens, allColumns, id, currentUserId());
@@ -396,6 +406,23 @@ QCoro::Task<QList<FocusSession>> GardenRepository::getSessions(QString gardenId,
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = limit;
     q.offset = offset;
+    co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
+}
+
+QCoro::Task<QList<FocusSession>> GardenRepository::getSessionsAfter(QString gardenId, bool completed, int limit,
+                                                                    FocusSession last) {
+    const qint64 lastMs = last.completedAt.toMSecsSinceEpoch();
+    QueryOptions q;
+    q.whereArgs = {currentUserId(), gardenId, completed ? 1 : 0, lastMs};
+    if (last.id) {
+        q.where = QStringLiteral("user_id = ? AND garden_id = ? AND is_completed = ? AND "
+                                 "(completed_at < ? OR (completed_at = ? AND id < ?))");
+        q.whereArgs << lastMs << *last.id;
+    } else {
+        q.where = QStringLiteral("user_id = ? AND garden_id = ? AND is_completed = ? AND completed_at < ?");
+    }
+    q.orderBy = QStringLiteral("completed_at DESC, id DESC");
+    q.limit = limit;
     co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
 }
 

@@ -8,6 +8,7 @@
 // nothing. "Now" (today's range, the stamps of new rows) is the app's Clock.
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -30,6 +31,9 @@ public:
     // Reads.
     QCoro::Task<QList<Garden>> getAllGardens();
     QCoro::Task<QList<Flower>> getAllFlowers();
+    // The titles of all the user's flowers by id: what naming a harvest's flower needs,
+    // without making 2,000 records of five years of flowers.
+    QCoro::Task<QHash<QString, QString>> getFlowerTitles();
     QCoro::Task<std::optional<Garden>> getGarden(QString id);
     QCoro::Task<QList<Flower>> getFlowers(QString gardenId);
     // Open flowers with any scheduled day, past days included.
@@ -39,6 +43,10 @@ public:
     // Newest completion first, then id descending.
     QCoro::Task<QList<FocusSession>> getSessions(QString gardenId, bool completed, int limit,
                                                  std::optional<int> offset = std::nullopt);
+    // The next page after `last` in the same order (older completion, or the same one
+    // and a smaller id): rows recorded or downloaded meanwhile move no page boundary.
+    QCoro::Task<QList<FocusSession>> getSessionsAfter(QString gardenId, bool completed, int limit,
+                                                      FocusSession last);
 
     // Gardens.
     QCoro::Task<Garden> insertGarden(Garden garden);

@@ -125,6 +125,12 @@ QJsonObject handle(const QJsonObject& command) {
             for (const QString& property : {QStringLiteral("text"), QStringLiteral("objectName")})
                 if (object->metaObject()->indexOfProperty(property.toLatin1().constData()) >= 0)
                     reply[property] = toJson(object->property(property.toLatin1().constData()));
+            // Where a pointer would press it: its centre on the screen.
+            if (item && g_view) {
+                const QPoint centre = g_view->mapToGlobal(item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+                reply[QStringLiteral("screenX")] = centre.x();
+                reply[QStringLiteral("screenY")] = centre.y();
+            }
             const QString wanted = command.value(QStringLiteral("property")).toString();
             if (!wanted.isEmpty()) reply[QStringLiteral("value")] = toJson(object->property(wanted.toLatin1().constData()));
         }

@@ -73,7 +73,7 @@ struct ConfirmRequest {
     QString message;
     QString confirmLabel;
     QString cancelLabel;
-    bool destructive = false;  // the confirming button in the error colour
+    bool destructive = false;  // the confirming button filled red
 };
 
 class NavigationError : public std::runtime_error {

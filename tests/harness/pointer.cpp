@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -291,6 +292,11 @@ bool Pointer::scroll(QPointF windowPos, int notches) {
         const QPointF global = m_window->mapToGlobal(windowPos);
         QWheelEvent wheel(windowPos, global, {}, QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        // A real time stamp: Flickable drops a wheel event that seems to come at the same
+        // moment as the one before it.
+        static QElapsedTimer sinceStart;
+        if (!sinceStart.isValid()) sinceStart.start();
+        wheel.setTimestamp(ulong(1000 + sinceStart.elapsed()));
         QCoreApplication::sendEvent(m_window, &wheel);
         return true;
     }

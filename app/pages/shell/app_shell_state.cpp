@@ -53,6 +53,7 @@ QUrl AppShellState::tabSource(int index) const {
         const QString timer = qmlModuleUrl(QStringLiteral("pages/timer/TimerPage.qml"));
         if (!timer.isEmpty()) return QUrl(timer);
     }
+    if (index == 1) return QUrl(qmlModuleUrl(QStringLiteral("pages/garden/GardenPage.qml")));
     return QUrl(qmlModuleUrl(QStringLiteral("pages/shell/EmptyTabPage.qml")));
 }
 

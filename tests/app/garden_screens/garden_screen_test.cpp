@@ -111,6 +111,19 @@ void GardenScreenTest::waitGone(const QString& name) {
     screen->settle(50);
 }
 
+void GardenScreenTest::scrollIntoView(const QString& name) {
+    QQuickItem* target = item(name);
+    ASSERT_TRUE(target);
+    const QPointF over(screen->window()->width() / 2.0, screen->window()->height() / 2.0);
+    for (int turn = 0; turn < 60; ++turn) {
+        const QRectF at = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        if (at.top() >= 0 && at.bottom() <= screen->window()->height()) break;
+        ASSERT_TRUE(screen->pointer().scroll(over, at.top() < 0 ? 1 : -1));
+        screen->settle(30);
+    }
+    screen->settle(100);
+}
+
 void GardenScreenTest::click(const QString& name) { ASSERT_TRUE(screen->click(item(name))) << name.toStdString(); }
 
 void GardenScreenTest::click(QQuickItem* control) { ASSERT_TRUE(control && screen->click(control)); }

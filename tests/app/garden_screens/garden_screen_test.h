@@ -94,6 +94,9 @@ protected:
     // Waits until the named item can be seen and what brought it has come in.
     void waitShown(const QString& name);
     void waitGone(const QString& name);
+    // Turns the wheel over the window until the named item is wholly in view (as a
+    // person scrolls to a control below the fold).
+    void scrollIntoView(const QString& name);
     // A pointer click at the visible centre of the named control.
     void click(const QString& name);
     void click(QQuickItem* control);

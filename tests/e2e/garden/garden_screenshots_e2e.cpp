@@ -12,6 +12,9 @@
 #include "garden_screen_test.h"
 #include "harness/test_env.h"
 #include "pages/garden/flower_edit_page_state.h"
+#include "pages/garden/flower_list_page_state.h"
+#include "pages/garden/garden_detail_page_state.h"
+#include "pages/garden/plant_garden_page_state.h"
 #include "pages/garden/harvest_assignment_sheet_state.h"
 #include "services/garden_repository.h"
 #include "theme/theme.h"
@@ -28,16 +31,27 @@ QString artifactsDir() {
     return dir;
 }
 
+QCoro::Task<void> track(QCoro::Task<void> task, bool* done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+// `top` drawn with its alpha over the opaque `bottom`.
+QColor over(QColor top, QColor bottom) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
 int distance(QColor a, QColor b) {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-class GardenScreenshots : public GardenScreenTest, public ::testing::WithParamInterface<bool> {
+// Three gardens, four flowers and three harvests, as the screenshots and the pointer see them.
+class GardenE2e : public GardenScreenTest {
 protected:
     void SetUp() override {
         GardenScreenTest::SetUp();
-        Theme::instance().setMode(ThemeMode::System);
-        Theme::instance().setPlatformBrightness(dark() ? host::Brightness::Dark : host::Brightness::Light);
         seed(GardenRow{.id = "d", .name = "x", .isDefault = true, .iconKey = "yard", .accent = 0xFFF2C94C,
                        .sessions = 6, .minutes = 150, .flowers = 2});
         seed(GardenRow{.id = "w", .name = "Deep Work", .sortOrder = 1, .iconKey = "code", .accent = 0xFF2F6B4F,
@@ -56,6 +70,15 @@ protected:
         seed(SessionRow{.id = "s2", .garden = "w", .flower = "f2", .completedAt = localMs(2026, 3, 9, 16, 40)});
         seed(SessionRow{.id = "s3", .garden = "w", .flower = std::nullopt, .completedAt = localMs(2026, 3, 9, 11, 0),
                         .completed = false});
+    }
+};
+
+class GardenScreenshots : public GardenE2e, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        GardenE2e::SetUp();
+        Theme::instance().setMode(ThemeMode::System);
+        Theme::instance().setPlatformBrightness(dark() ? host::Brightness::Dark : host::Brightness::Light);
     }
     void TearDown() override {
         GardenScreenTest::TearDown();
@@ -79,8 +102,15 @@ protected:
     QList<Garden> gardens() { return tamrivel::test::run(GardenRepository::instance().getAllGardens()); }
     QList<Flower> flowers() { return tamrivel::test::run(GardenRepository::instance().getAllFlowers()); }
 
+    Garden garden(const QString& id) {
+        const auto g = tamrivel::test::run(GardenRepository::instance().getGarden(id));
+        EXPECT_TRUE(g.has_value());
+        return g.value_or(Garden{});
+    }
+
     // What the opened screens hand back; they outlive the screen, whose closing ends them.
     Outcome<std::optional<Flower>> edited;
+    Outcome<std::optional<Garden>> planted;
     Outcome<std::optional<HarvestAssignment>> assigned;
 };
 
@@ -113,6 +143,89 @@ TEST_P(GardenScreenshots, TheHarvestAssignmentSheet) {
     expectColourAt(image, panel->mapToScene({8, panel->height() - 6}).toPoint(), scheme().surface(), "the sheet");
     expectColourAt(image, item("assignGardenBox")->mapToScene({200, 24}).toPoint(), Theme::instance().fixed()->fieldFill(),
                    "the garden drop-down");
+}
+
+TEST_P(GardenScreenshots, TheGardenTabInTheShell) {
+    load(QStringLiteral("AppShell { anchors.fill: parent }"));
+    click("sidebarItem1");
+    waitShown("gardenCard_r");
+    ASSERT_TRUE(screen->pointer().moveTo({120, 580}));  // off the cards: no hover layer
+    const QImage image = shoot(QStringLiteral("garden_tab"));
+    expectColourAt(image, {790, 590}, scheme().surface(), "the tab's surface");
+    auto* card = item("gardenCard_w");
+    // The stripe in the garden's accent, the card on its container colour.
+    expectColourAt(image, card->mapToScene({2, card->height() / 2}).toPoint(), QColor::fromRgba(0xFF2F6B4F),
+                   "the accent stripe");
+    expectColourAt(image, card->mapToScene({card->width() / 2, 6}).toPoint(), scheme().surfaceContainerLow(),
+                   "the card");
+}
+
+TEST_P(GardenScreenshots, AGardensDetailPage) {
+    load();
+    bool closed = false;
+    track(showGardenDetailPage(garden("w")), &closed);
+    waitShown("flowerCard_f1");
+    ASSERT_TRUE(screen->pointer().moveTo({790, 300}));
+    QImage image = shoot(QStringLiteral("garden_detail"));
+    expectColourAt(image, {6, 300}, scheme().surface(), "the page's surface");
+    auto* done = itemIn(item("flowerCard_f2"), "flowerCheckCircle");
+    expectColourAt(image, done->mapToScene({done->width() / 2, 3}).toPoint(), Theme::instance().fixed()->bloomGreen(),
+                   "the done check");
+    scrollIntoView("spilledList");
+    shoot(QStringLiteral("garden_detail_harvests"));
+}
+
+TEST_P(GardenScreenshots, TheGardenFormAndAFlowerList) {
+    load();
+    keep(showPlantGardenPage(garden("w")), &planted);
+    waitShown("plantGardenPage");
+    const QImage image = shoot(QStringLiteral("garden_form"));
+    auto* tile = item("iconChoice_code");
+    expectColourAt(image, tile->mapToScene({tile->width() / 2, 4}).toPoint(),
+                   over(QColor::fromRgba(PlantGardenPageState::tinted(0xFF2F6B4F)), scheme().surface()),
+                   "the selected tile");
+    click("titleBarBack");
+    waitGone("plantGardenPage");
+
+    bool closed = false;
+    track(showFlowerListPage(true), &closed);
+    waitShown("flowerTile_f1");
+    ASSERT_TRUE(screen->pointer().moveTo({400, 500}));
+    const QImage list = shoot(QStringLiteral("flower_list_today"));
+    expectColourAt(list, item("flowerListTitleBar")->mapToScene({200, 4}).toPoint(), scheme().inversePrimary(),
+                   "the title bar");
+    expectColourAt(list, item("flowerTile_f1")->mapToScene({6, 40}).toPoint(), Theme::instance().fixed()->flowerTile(),
+                   "the row");
+}
+
+// Through the X server, as a person's mouse: a card dragged by its handle to another
+// place, a flower row slid open to its delete action.
+TEST_F(GardenE2e, ACardDraggedAndARowSlidWithThePointer) {
+    load(QStringLiteral("GardenPage { anchors.fill: parent }"));
+    ASSERT_TRUE(screen->pointer().throughXServer()) << screen->pointer().lastError().toStdString();
+    waitShown("gardenCard_r");
+    auto* handle = itemIn(item("gardenCard_r"), "gardenDragHandle");
+    const qreal up = item("gardenCard_w")->height() * 2 + 24 + 20;  // past the first card's middle
+    ASSERT_TRUE(screen->drag(handle, {handle->width() / 2, handle->height() / 2}, {0, -up}, 16));
+    const auto order = [] {
+        QStringList ids;
+        for (const auto& r : tamrivel::test::sql("SELECT id FROM gardens ORDER BY sort_order")) ids << r.value(0).toString();
+        return ids;
+    };
+    ASSERT_TRUE(screen->waitFor([&] { return order() == QStringList({"r", "d", "w"}); })) << order().join(',').toStdString();
+    EXPECT_LT(item("gardenCard_r")->mapToScene({0, 0}).y(), item("gardenCard_d")->mapToScene({0, 0}).y());
+
+    click("gardenCard_w");
+    waitShown("flowerCard_f1");
+    auto* row = item("flowerRow_f1");
+    ASSERT_TRUE(screen->drag(row, {row->width() * 0.5, row->height() / 2}, {-row->width() * 0.35, 0}, 12));
+    ASSERT_TRUE(screen->waitFor([&] { return itemIn(row, "swipeDelete")->isVisible(); }));
+    screen->settle(250);
+    click(itemIn(row, "swipeDelete"));
+    waitShown("confirmDialog");
+    click("confirmOk");
+    ASSERT_TRUE(screen->waitFor([&] { return !screen->findObject("flowerCard_f1"); }));
+    EXPECT_EQ(tamrivel::test::sql("SELECT COUNT(*) FROM flowers WHERE id = 'f1'").first().value(0).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, GardenScreenshots, ::testing::Values(false, true),
