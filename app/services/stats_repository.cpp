@@ -143,6 +143,13 @@ QCoro::Task<int> streakFromAllDays(QString user, qint64 todayNumber) {
     co_return streak;
 }
 
+// A garden's share of a week: compared by minutes, then by sessions.
+struct GardenTime {
+    int minutes = 0;
+    int sessions = 0;
+    auto operator<=>(const GardenTime&) const = default;
+};
+
 }  // namespace
 
 StatsRepository& StatsRepository::instance() {
@@ -284,16 +291,17 @@ QCoro::Task<WeeklyReport> StatsRepository::weekReport() {
                  QStringLiteral("garden_id")};
     q.where = QStringLiteral("is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ?");
     q.whereArgs = {user, week.startMs, week.endMs};
-    // Of gardens with equal counts the one with the earliest session wins.
+    // In time order, so the gardens are met in the order of their first session.
     q.orderBy = QStringLiteral("completed_at ASC, id ASC");
     const DbRows rows = co_await database().queryRows(kSessions, q);
 
     int total = 0;
     QSet<QString> activeDays;
     QList<QString> gardenOrder;
-    QHash<QString, int> gardenCounts;
+    QHash<QString, GardenTime> gardenTimes;
     for (const DbRow& row : rows) {
-        total += static_cast<int>(intOr(row.value(QStringLiteral("duration_minutes")), 0));
+        const int minutes = static_cast<int>(intOr(row.value(QStringLiteral("duration_minutes")), 0));
+        total += minutes;
         const QVariant completedAt = row.value(QStringLiteral("completed_at"));
         if (!completedAt.isNull()) {
             activeDays.insert(localdays::dayKey(localdays::localDate(completedAt.toLongLong())));
@@ -301,17 +309,21 @@ QCoro::Task<WeeklyReport> StatsRepository::weekReport() {
         const QVariant garden = row.value(QStringLiteral("garden_id"));
         if (garden.typeId() == QMetaType::QString && !garden.toString().isEmpty()) {
             const QString id = garden.toString();
-            if (!gardenCounts.contains(id)) {
+            if (!gardenTimes.contains(id)) {
                 gardenOrder.append(id);
             }
-            ++gardenCounts[id];
+            GardenTime& time = gardenTimes[id];
+            time.minutes += minutes;
+            ++time.sessions;
         }
     }
+    // "Most time in": the most minutes, then the most sessions, then the earliest
+    // first session (the first met), so the line stays true for sessions of any length.
     std::optional<QString> topGarden;
-    int best = 0;
+    GardenTime best;
     for (const QString& id : gardenOrder) {
-        if (gardenCounts.value(id) > best) {
-            best = gardenCounts.value(id);
+        if (gardenTimes.value(id) > best) {
+            best = gardenTimes.value(id);
             topGarden = id;
         }
     }

@@ -40,6 +40,8 @@ public:
     // Consecutive days with a completed session ending today, or yesterday while
     // today has none yet.
     QCoro::Task<int> currentStreak();
+    // The current week's report. Its top garden has the most focus minutes; of equal
+    // minutes the one with more sessions, then the one whose first session came first.
     QCoro::Task<WeeklyReport> weekReport();
 
 private:

@@ -1,6 +1,7 @@
 #include "harness/pointer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -220,6 +221,8 @@ bool Pointer::scroll(QPointF windowPos, int notches) {
         const QPointF global = m_window->mapToGlobal(windowPos);
         QWheelEvent wheel(windowPos, global, {}, QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        // Flickable measures the wheel's speed by the events' times; equal times stop it.
+        wheel.setTimestamp(static_cast<quint64>(QDateTime::currentMSecsSinceEpoch()));
         QCoreApplication::sendEvent(m_window, &wheel);
         return true;
     }

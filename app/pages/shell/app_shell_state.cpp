@@ -51,6 +51,7 @@ QUrl AppShellState::tabSource(int index) const {
         const QString timer = qmlModuleUrl(QStringLiteral("pages/timer/TimerPage.qml"));
         if (!timer.isEmpty()) return QUrl(timer);
     }
+    if (index == 2) return QUrl(qmlModuleUrl(QStringLiteral("pages/storage/StoragePage.qml")));
     return QUrl(qmlModuleUrl(QStringLiteral("pages/shell/EmptyTabPage.qml")));
 }
 
