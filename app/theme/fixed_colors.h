@@ -42,12 +42,14 @@ class FixedColors : public QObject {
     Q_PROPERTY(QColor scheduledTileStart READ scheduledTileStart CONSTANT)
     Q_PROPERTY(QColor scheduledTileEnd READ scheduledTileEnd CONSTANT)
     Q_PROPERTY(QColor scheduledTileText READ scheduledTileText CONSTANT)
-    // The Storage tab and the weekly report: the cards, dark honey, the chart's empty
+    // The Storage tab and the weekly report: the cards, dark honey (and as text on the
+    // cards, where the dark palette takes honey to stay readable), the chart's empty
     // bars, the grey of days not yet come, the focus card's light gradient end, and the
     // report card's gradient and inks (the same in both palettes: it is the shared
     // image), white on the honey tints.
     Q_PROPERTY(QColor cardSurface READ cardSurface CONSTANT)
     Q_PROPERTY(QColor darkHoney READ darkHoney CONSTANT)
+    Q_PROPERTY(QColor honeyInk READ honeyInk CONSTANT)
     Q_PROPERTY(QColor emptyBar READ emptyBar CONSTANT)
     Q_PROPERTY(QColor futureGrey READ futureGrey CONSTANT)
     Q_PROPERTY(QColor focusCardStart READ focusCardStart CONSTANT)
@@ -86,6 +88,7 @@ public:
     QColor scheduledTileText() const { return pick(0xFF1E4D2B, 0xFFB6E3B0); }
     QColor cardSurface() const { return pick(0xFFFFFFFF, 0xFF2D2A21); }
     QColor darkHoney() const { return pick(0xFF6B5A10, 0xFF6B5A10); }
+    QColor honeyInk() const { return pick(0xFF6B5A10, 0xFFF2C94C); }
     QColor emptyBar() const { return pick(0xFFF0E7D5, 0xFF373125); }
     QColor futureGrey() const { return pick(0xFFBDBDBD, 0xFFBDBDBD); }
     QColor focusCardStart() const { return pick(0xFFFFF0C2, 0xFFFFF0C2); }

@@ -16,7 +16,7 @@ AppButton {
     stateLayerColor: Theme.fixed.honey
 
     readonly property color labelColor: !enabled ? Theme.fixed.futureGrey
-                                                 : selected ? Theme.fixed.darkHoney : Theme.colors.onSurfaceVariant
+                                                 : selected ? Theme.fixed.honeyInk : Theme.colors.onSurfaceVariant
     // On the honey fill the number takes the ink made for honey, readable in both palettes.
     readonly property color dayColor: !enabled ? Theme.fixed.futureGrey
                                                : selected ? Theme.fixed.onHoney : Theme.colors.onSurfaceVariant
@@ -38,7 +38,7 @@ AppButton {
             Layout.preferredHeight: 32
             radius: 16
             color: cell.selected ? Theme.fixed.honey
-                                 : cell.enabled ? Theme.fixed.cardSurface : Theme.colors.surfaceContainerHighest
+                                 : cell.enabled ? Theme.fixed.cardSurface : Theme.colors.surfaceContainer
             border.width: cell.selected ? 0 : 1
             border.color: cell.enabled ? Theme.colors.outlineVariant : Theme.fixed.futureGrey
             AppText {

@@ -97,14 +97,14 @@ Item {
                 Layout.preferredWidth: 16
                 Layout.preferredHeight: 16
                 name: "water_drop"
-                color: Theme.fixed.darkHoney
+                color: Theme.fixed.honeyInk
             }
             AppText {
                 objectName: "harvestDrops"
                 text: "+" + entry.drops
                 textStyle: Theme.typography.labelLarge
                 weight: Font.Bold
-                color: Theme.fixed.darkHoney
+                color: Theme.fixed.honeyInk
             }
         }
     }

@@ -200,9 +200,10 @@ AppPage {
                         objectName: "totalHoney"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
                         icon: "water_drop"
-                        color: Theme.fixed.darkHoney
-                        valueColor: Theme.fixed.darkHoney
+                        color: Theme.fixed.honeyInk
+                        valueColor: Theme.fixed.honeyInk
                         label: L10n.t("Total Honey", "蜂蜜总数")
                         value: storage.totalHoney
                         unit: L10n.t("drops", "滴")
@@ -211,6 +212,7 @@ AppPage {
                         objectName: "gardensVisited"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
                         icon: "local_florist"
                         color: Theme.fixed.bloomGreen
                         label: L10n.t("Gardens Visited", "到访花园")
@@ -221,6 +223,7 @@ AppPage {
                         objectName: "spilledNectar"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
                         icon: "air"
                         color: Theme.fixed.alertRed
                         valueColor: Theme.fixed.alertRed

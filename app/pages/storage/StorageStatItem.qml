@@ -24,13 +24,13 @@ ColumnLayout {
     Item {
         id: figureBox
         Layout.fillWidth: true
-        implicitHeight: figure.height * figure.scale
+        // The row's own height: shrinking it to fit changes nothing around it.
+        implicitHeight: figure.implicitHeight
         Row {
             id: figure
-            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.centerIn: parent
             spacing: 4
-            scale: figureBox.width > 0 ? Math.min(1, figureBox.width / implicitWidth) : 1
-            transformOrigin: Item.Top
+            scale: figureBox.width > 0 && implicitWidth > figureBox.width ? figureBox.width / implicitWidth : 1
             AppText {
                 id: valueText
                 objectName: "statValue"

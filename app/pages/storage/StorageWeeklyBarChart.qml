@@ -36,7 +36,7 @@ Item {
                     text: column.modelData.label
                     textStyle: Theme.typography.tiny
                     weight: column.modelData.highlighted ? Font.Bold : textStyle.weight
-                    color: column.modelData.highlighted ? Theme.fixed.darkHoney : Theme.colors.onSurfaceVariant
+                    color: column.modelData.highlighted ? Theme.fixed.honeyInk : Theme.colors.onSurfaceVariant
                 }
                 Rectangle {
                     id: bar
