@@ -143,6 +143,14 @@ QCoro::Task<int> streakFromAllDays(QString user, qint64 todayNumber) {
     co_return streak;
 }
 
+// The titles of `count` flowers of the user by id, each id a bound value.
+QString flowerTitlesSql(qsizetype count) {
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return QStringLiteral("SELECT id, title FROM flowers WHERE user_id = ? AND id IN (") +
+           marks.join(QStringLiteral(", ")) + u')';
+}
+
 // A garden's share of a week: compared by minutes, then by sessions.
 struct GardenTime {
     int minutes = 0;
@@ -204,6 +212,18 @@ QCoro::Task<QList<FocusSession>> StatsRepository::recentSessions(std::optional<Q
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = 10;
     co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
+}
+
+QCoro::Task<QHash<QString, QString>> StatsRepository::flowerTitles(QStringList ids) {
+    ids.removeDuplicates();
+    QHash<QString, QString> titles;
+    if (ids.isEmpty()) co_return titles;
+    QVariantList args{userId()};
+    for (const QString& id : std::as_const(ids)) args << id;
+    const QString sql = flowerTitlesSql(ids.size());
+    const DbRows rows = co_await database().readRows(sql, args);
+    for (const DbRow& row : rows) titles.insert(row.value(0).toString(), row.value(1).toString());
+    co_return titles;
 }
 
 QCoro::Task<std::optional<int>> StatsRepository::peakFocusHour(std::optional<QDate> day) {

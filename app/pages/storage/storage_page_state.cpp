@@ -166,13 +166,14 @@ QCoro::Task<void> StoragePageState::load() {
     StatsRepository& stats = StatsRepository::instance();
     GardenRepository& gardens = GardenRepository::instance();
     // All reads start at once, on the database's readers; the awaits take them in order.
+    // Of the flowers only the titles the harvests show are read (the assignment sheet
+    // reads every flower when it opens): the whole list is most of a load's time.
     auto honeyRead = stats.totalHoneyDrops(day);
     auto visitedRead = stats.gardensVisited(day);
     auto peakRead = stats.peakFocusHour(day);
     auto recentRead = stats.recentSessions(day);
     auto weekRead = stats.weekFocusMinutes(localdays::mondayOf(day));
     auto gardensRead = gardens.getAllGardens();
-    auto flowersRead = gardens.getAllFlowers();
     auto minutesRead = stats.dayFocusMinutes(day);
     auto plantedRead = stats.flowersPlantedOnDay(day);
     auto spilledRead = stats.interruptedSessions(day);
@@ -180,9 +181,14 @@ QCoro::Task<void> StoragePageState::load() {
     const int visited = co_await std::move(visitedRead);
     const std::optional<int> peak = co_await std::move(peakRead);
     QList<FocusSession> recent = co_await std::move(recentRead);
+    QStringList flowerIds;
+    for (const FocusSession& s : std::as_const(recent)) {
+        if (s.flowerId) flowerIds << *s.flowerId;
+    }
+    auto titlesRead = stats.flowerTitles(flowerIds);
     const std::array<int, 7> week = co_await std::move(weekRead);
     QList<Garden> allGardens = co_await std::move(gardensRead);
-    QList<Flower> allFlowers = co_await std::move(flowersRead);
+    QHash<QString, QString> titles = co_await std::move(titlesRead);
     const int minutes = co_await std::move(minutesRead);
     const int planted = co_await std::move(plantedRead);
     const int spilled = co_await std::move(spilledRead);
@@ -193,11 +199,7 @@ QCoro::Task<void> StoragePageState::load() {
     m_recentSessions = std::move(recent);
     m_weekMinutes = week;
     m_gardens = std::move(allGardens);
-    m_flowers = std::move(allFlowers);
-    m_flowerTitles.clear();
-    for (const Flower& f : std::as_const(m_flowers)) {
-        if (f.id) m_flowerTitles.insert(*f.id, f.title);
-    }
+    m_flowerTitles = std::move(titles);
     m_dayFocusMinutes = minutes;
     m_flowersPlanted = planted;
     m_spilledNectar = spilled;
@@ -252,18 +254,38 @@ void StoragePageState::nextWeek() {
 }
 
 void StoragePageState::editHarvest(const QString& key) {
+    // One sheet at a time: a second tap while the flowers are read opens no second one.
+    if (m_editing) return;
     for (int i = 0; i < m_recentSessions.size(); ++i) {
         const FocusSession& s = m_recentSessions[i];
         if (keyOf(s, i) != key) continue;
-        if (s.id) detached(reassign(s), QStringLiteral("Linking a harvest"));
+        if (!s.id) return;
+        m_editing = true;
+        detached(reassign(s), QStringLiteral("Linking a harvest"));
         return;
     }
 }
 
+QCoro::Task<std::optional<HarvestAssignment>> StoragePageState::pickAssignment(FocusSession session) {
+    QPointer<StoragePageState> self(this);
+    const QList<Garden> gardens = m_gardens;
+    std::optional<HarvestAssignment> picked;
+    try {
+        const QList<Flower> flowers = co_await GardenRepository::instance().getAllFlowers();
+        if (stillShown(self)) {
+            picked = co_await showHarvestAssignmentSheet(flowers, gardens, session.flowerId, session.gardenId);
+        }
+    } catch (...) {
+        if (self) self->m_editing = false;
+        throw;
+    }
+    if (self) self->m_editing = false;
+    co_return picked;
+}
+
 QCoro::Task<void> StoragePageState::reassign(FocusSession session) {
     QPointer<StoragePageState> self(this);
-    const std::optional<HarvestAssignment> picked =
-        co_await showHarvestAssignmentSheet(m_flowers, m_gardens, session.flowerId, session.gardenId);
+    const std::optional<HarvestAssignment> picked = co_await pickAssignment(session);
     if (!picked) co_return;
     co_await GardenRepository::instance().assignSession(picked->flowerId, picked->gardenId, *session.id);
     if (!stillShown(self)) co_return;

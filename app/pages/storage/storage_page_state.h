@@ -23,9 +23,9 @@
 #include <array>
 #include <optional>
 
-#include "models/flower.h"
 #include "models/focus_session.h"
 #include "models/garden.h"
+#include "models/harvest_assignment.h"
 #include "platform/clock/clock.h"
 #include "utils/keyed_list_model.h"
 
@@ -147,6 +147,8 @@ private:
     void onDataChanged();
     void shiftWeek(int days);
     QCoro::Task<void> reassign(FocusSession session);
+    // Every flower read anew, then the sheet; the pick, or none.
+    QCoro::Task<std::optional<HarvestAssignment>> pickAssignment(FocusSession session);
     QCoro::Task<void> showReport();
 
     QDate m_selectedDay;
@@ -159,13 +161,13 @@ private:
     std::optional<int> m_peakHour;
     QList<FocusSession> m_recentSessions;
     QList<Garden> m_gardens;
-    QList<Flower> m_flowers;
     QHash<QString, QString> m_flowerTitles;
     std::array<int, 7> m_weekMinutes{};
     int m_dayFocusMinutes = 0;
     int m_flowersPlanted = 0;
     int m_spilledNectar = 0;
     bool m_reportOpening = false;
+    bool m_editing = false;
     KeyedListModel m_harvests;
     Shown m_shown;
     QList<QMetaObject::Connection> m_connections;

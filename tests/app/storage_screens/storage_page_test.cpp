@@ -51,7 +51,10 @@ TEST_F(StoragePageTest, OneDaysFiguresAndHarvestsFromCompletedInterruptedAndOrph
     flower("f2", "d", "Water plants", localMs(2026, 3, 24, 8, 0));
     session({"s1", "w", "f1", localMs(2026, 3, 25, 9, 5), 25});
     session({"s2", "w", std::nullopt, localMs(2026, 3, 25, 9, 40), 50});
-    session({"s3", "gone", std::nullopt, localMs(2026, 3, 25, 14, 10), 25});  // its garden was deleted
+    // Its garden was deleted; its flower id names another user's flower.
+    tamrivel::test::exec(QStringLiteral("INSERT INTO flowers (id, user_id, garden_id, title, created_at) "
+                                        "VALUES ('f-other', 'u-other', 'x', 'Not mine', 1000)"));
+    session({"s3", "gone", "f-other", localMs(2026, 3, 25, 14, 10), 25});
     session({"s4", "d", "f2", localMs(2026, 3, 25, 21, 30), 30});
     session({"s5", "w", "f-deleted", localMs(2026, 3, 25, 11, 0), 25, false});
     session({"s6", "r", "f-deleted", localMs(2026, 3, 24, 23, 59), 40});
