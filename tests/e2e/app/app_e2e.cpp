@@ -294,6 +294,43 @@ TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
               "1");
 }
 
+TEST_F(AppE2e, ARecordedSessionShowsInTheStorageTabAndItsWeeklyReport) {
+    AppProcess app(home, {{"TAMRIVEL_TEST_TIME_SCALE", "300"}});
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForState(shown));
+    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
+        return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
+    }));
+    ASSERT_TRUE(app.clickUntil("startButton",
+                               [](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }));
+    ASSERT_TRUE(app.waitForState(
+        [&](const QJsonObject&) {
+            return app.command(cmd("find", {{"name", "focusSession"}, {"property", "completed"}})).value("value").toBool();
+        },
+        60000));
+    // Through the break back to the tabs.
+    ASSERT_TRUE(app.clickUntil("startBreakButton",
+                               [](const QJsonObject& st) { return st.value("topPage").toString() == "breakSessionPage"; }))
+        << QJsonDocument(app.state()).toJson().toStdString();
+    ASSERT_TRUE(app.clickUntil("breakCloseButton", [](const QJsonObject& st) { return st.value("topPage").toString().isEmpty(); }))
+        << QJsonDocument(app.state()).toJson().toStdString();
+    // The tab counts the session as soon as it is recorded.
+    ASSERT_TRUE(
+        app.clickUntil("sidebarItem2", [](const QJsonObject& st) { return st.value("selectedIndex").toInt() == 2; }));
+    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
+        return app.command(cmd("find", {{"name", "storagePageState"}, {"property", "totalHoney"}})).value("value").toInt() == 1;
+    }));
+    EXPECT_TRUE(app.command(cmd("screenshot", {{"path", artifactsDir() + "/app-shell-storage.png"}})).value("ok").toBool());
+    ASSERT_TRUE(app.clickUntil("weeklyReportEntry",
+                               [](const QJsonObject& st) { return st.value("topPage").toString() == "weeklyReportPage"; }));
+    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
+        return app.command(cmd("find", {{"name", "cardDrops"}, {"property", "text"}})).value("value").toString() == "1";
+    }));
+    EXPECT_TRUE(app.command(cmd("screenshot", {{"path", artifactsDir() + "/app-weekly-report.png"}})).value("ok").toBool());
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(), 0);
+}
+
 TEST_F(AppE2e, ASessionRunningWhenTheProgramIsKilledReopensOnTheFocusScreen) {
     {
         AppProcess app(home);
