@@ -5,6 +5,8 @@
 #include "platform/clock/manual_clock.h"
 #include "platform/crypt/crypt.h"
 #include "services/app_db.h"
+#include "services/garden_repository.h"
+#include "services/stats_repository.h"
 #include "services/user_store.h"
 
 namespace tamrivel::bench {
@@ -60,6 +62,23 @@ QCoro::Task<> seedRest(syncdb::WriteContext& c, qint64 endMs) {
 }  // namespace
 
 void runVoid(QCoro::Task<>&& task) { run(voidTask(std::move(task))); }
+
+QCoro::Task<int> storageTabReadsOneAfterAnother() {
+    StatsRepository& s = StatsRepository::instance();
+    GardenRepository& g = GardenRepository::instance();
+    int n = 0;
+    n += co_await s.totalHoneyDrops(kToday);
+    n += co_await s.gardensVisited(kToday);
+    n += (co_await s.peakFocusHour(kToday)).value_or(0);
+    n += int((co_await s.recentSessions(kToday)).size());
+    n += (co_await s.weekFocusMinutes(kToday.addDays(-2)))[0];
+    n += int((co_await g.getAllGardens()).size());
+    n += int((co_await g.getAllFlowers()).size());
+    n += co_await s.dayFocusMinutes(kToday);
+    n += co_await s.flowersPlantedOnDay(kToday);
+    n += co_await s.interruptedSessions(kToday);
+    co_return n;
+}
 
 std::shared_ptr<syncdb::SyncDatabase> seedFiveYearHistory() {
     static QTemporaryDir dir;

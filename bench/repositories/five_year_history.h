@@ -36,6 +36,10 @@ T run(QCoro::Task<T>&& task) {
 }
 void runVoid(QCoro::Task<>&& task);
 
+// The Storage tab's reads for kToday as the statistics Part lists them, each awaited
+// before the next starts (every flower among them); a sum of what they gave.
+QCoro::Task<int> storageTabReadsOneAfterAnother();
+
 // In a fresh XDG_DATA_HOME (kept until the program ends): the codec registered,
 // "bench-user" signed in, a manual clock at kToday 21:00, the history written. The
 // database's handle.

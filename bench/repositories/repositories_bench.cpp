@@ -73,24 +73,7 @@ STAT_BENCH(GetTodayFlowers, GardenRepository::instance().getTodayFlowers());
 // Part of the page set: every flower of the user (2,000 here).
 STAT_BENCH(GetAllFlowers, GardenRepository::instance().getAllFlowers());
 
-QCoro::Task<int> storagePage() {
-    // What the Storage page loads for one day, in its order.
-    StatsRepository& s = stats();
-    GardenRepository& g = GardenRepository::instance();
-    int n = 0;
-    n += co_await s.totalHoneyDrops(kToday);
-    n += co_await s.gardensVisited(kToday);
-    n += (co_await s.peakFocusHour(kToday)).value_or(0);
-    n += int((co_await s.recentSessions(kToday)).size());
-    n += (co_await s.weekFocusMinutes(kToday.addDays(-2)))[0];
-    n += int((co_await g.getAllGardens()).size());
-    n += int((co_await g.getAllFlowers()).size());
-    n += co_await s.dayFocusMinutes(kToday);
-    n += co_await s.flowersPlantedOnDay(kToday);
-    n += co_await s.interruptedSessions(kToday);
-    co_return n;
-}
-STAT_BENCH(StoragePageFullSet, storagePage());
+STAT_BENCH(StoragePageFullSet, bench::storageTabReadsOneAfterAnother());
 
 }  // namespace
 

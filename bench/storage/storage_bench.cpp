@@ -121,26 +121,9 @@ void StorageTabCounterRaiseToFrame(benchmark::State& state) {
 BENCHMARK(StorageTabCounterRaiseToFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
-QCoro::Task<int> readsOneAfterAnother() {
-    StatsRepository& s = StatsRepository::instance();
-    GardenRepository& g = GardenRepository::instance();
-    int n = 0;
-    n += co_await s.totalHoneyDrops(kToday);
-    n += co_await s.gardensVisited(kToday);
-    n += (co_await s.peakFocusHour(kToday)).value_or(0);
-    n += int((co_await s.recentSessions(kToday)).size());
-    n += (co_await s.weekFocusMinutes(kToday.addDays(-2)))[0];
-    n += int((co_await g.getAllGardens()).size());
-    n += int((co_await g.getAllFlowers()).size());
-    n += co_await s.dayFocusMinutes(kToday);
-    n += co_await s.flowersPlantedOnDay(kToday);
-    n += co_await s.interruptedSessions(kToday);
-    co_return n;
-}
-
 // Baseline: the tab's reads, each awaited before the next starts.
 void StorageTabReadsOneAfterAnother(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(run(readsOneAfterAnother()));
+    for (auto _ : state) benchmark::DoNotOptimize(run(bench::storageTabReadsOneAfterAnother()));
 }
 BENCHMARK(StorageTabReadsOneAfterAnother)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5)
     ->ReportAggregatesOnly(true);

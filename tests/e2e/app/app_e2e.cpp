@@ -264,17 +264,23 @@ TEST_F(AppE2e, SigningInAndOutRebuildsTheFourTabsAndKeepsTheSelectedTab) {
     EXPECT_EQ(app.waitForExit(), 0);
 }
 
+// Starts the program and a focus session from the Timer tab's start button.
+::testing::AssertionResult startASession(AppProcess& app) {
+    if (!app.start() || !app.waitForState(shown)) return ::testing::AssertionFailure() << "the program did not start";
+    if (!app.waitForState([&](const QJsonObject&) {
+            return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
+        }))
+        return ::testing::AssertionFailure() << "no start button";
+    if (!app.clickUntil("startButton",
+                        [](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }))
+        return ::testing::AssertionFailure() << QJsonDocument(app.state()).toJson().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
     // 300 times real time: the 25-minute session ends after about five seconds.
     AppProcess app(home, {{"TAMRIVEL_TEST_TIME_SCALE", "300"}});
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.waitForState(shown));
-    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
-        return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
-    }));
-    ASSERT_TRUE(app.clickUntil("startButton",
-                               [](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }))
-        << QJsonDocument(app.state()).toJson().toStdString();
+    ASSERT_TRUE(startASession(app));
     // Ended: the countdown has run out and the session is recorded.
     ASSERT_TRUE(app.waitForState(
         [&](const QJsonObject& st) {
@@ -296,13 +302,7 @@ TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
 
 TEST_F(AppE2e, ARecordedSessionShowsInTheStorageTabAndItsWeeklyReport) {
     AppProcess app(home, {{"TAMRIVEL_TEST_TIME_SCALE", "300"}});
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.waitForState(shown));
-    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
-        return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
-    }));
-    ASSERT_TRUE(app.clickUntil("startButton",
-                               [](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }));
+    ASSERT_TRUE(startASession(app));
     ASSERT_TRUE(app.waitForState(
         [&](const QJsonObject&) {
             return app.command(cmd("find", {{"name", "focusSession"}, {"property", "completed"}})).value("value").toBool();

@@ -3,7 +3,6 @@
 // reaches its palette (the platform's brightness, theme mode "system"): screenshots
 // kept as artefacts and checked for the palette's colours where nothing else is drawn;
 // and the image a share writes, rendered by the GL renderer, kept beside them.
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -22,15 +21,9 @@
 
 using namespace tamrivel;
 using namespace tamrivel::storage::test;
+using tamrivel::test::artifactsDir;
 
 namespace {
-
-QString artifactsDir() {
-    QString dir = qEnvironmentVariable("TAMRIVEL_ARTIFACTS_DIR");
-    if (dir.isEmpty()) dir = tamrivel::test::buildDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // The report card's gradient at a point of the card (its own coordinates).
 QColor cardGradientAt(QPointF p, QSizeF card) {
@@ -40,10 +33,6 @@ QColor cardGradientAt(QPointF p, QSizeF card) {
     const QColor a = FixedColors::light().reportStart(), b = FixedColors::light().reportEnd();
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t);
-}
-
-int distance(QColor a, QColor b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 class KeepingShareTarget : public desktop::ShareTarget {
@@ -88,17 +77,10 @@ protected:
     const ColorScheme& scheme() const { return dark() ? ColorScheme::dark() : ColorScheme::light(); }
 
     QImage shoot(const QString& name) {
-        screen->settle(400);
-        const QImage image = screen->window()->grabWindow();
-        const QString file = artifactsDir() + QStringLiteral("/storage_%1_%2.png").arg(name, dark() ? "dark" : "light");
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
-        return image;
+        return screen->shoot(QStringLiteral("storage_%1_%2.png").arg(name, dark() ? "dark" : "light"));
     }
     void expectColourAt(const QImage& image, QPointF p, QColor expected, const char* what) {
-        const QPoint at = p.toPoint();
-        EXPECT_LE(distance(image.pixelColor(at), expected), 2)
-            << what << " at " << at.x() << "," << at.y() << " is " << image.pixelColor(at).name().toStdString()
-            << ", expected " << expected.name().toStdString();
+        EXPECT_TRUE(tamrivel::test::colourNear(image, p.toPoint(), expected)) << what;
     }
     QPointF at(const QString& name, QPointF local) { return item(name)->mapToScene(local); }
 
