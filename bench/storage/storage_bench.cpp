@@ -74,12 +74,16 @@ Shown show(const QByteArray& qml, const QVariantMap& properties = {}) {
 }
 
 // A frame drawn after `changed` has fired, from the call of `start` on: seconds.
+// `appliedAfter` receives the seconds until `changed` fired.
 template <typename Sender, typename Signal>
-double toFrame(Shown& s, Sender* sender, Signal changed, const std::function<void()>& start) {
+double toFrame(Shown& s, Sender* sender, Signal changed, const std::function<void()>& start, double* appliedAfter) {
     bool applied = false, drawn = false;
-    const auto a = QObject::connect(sender, changed, [&] { applied = true; });
-    const auto b = QObject::connect(s.window, &QQuickWindow::frameSwapped, [&] { drawn = drawn || applied; });
     QElapsedTimer timer;
+    const auto a = QObject::connect(sender, changed, [&] {
+        if (!applied) *appliedAfter = double(timer.nsecsElapsed()) / 1e9;
+        applied = true;
+    });
+    const auto b = QObject::connect(s.window, &QQuickWindow::frameSwapped, [&] { drawn = drawn || applied; });
     timer.start();
     start();
     spinUntil([&] { return drawn; });
@@ -112,11 +116,15 @@ void toggleTodaysSession() {
 }
 
 void StorageTabCounterRaiseToFrame(benchmark::State& state) {
+    double applied = 0, appliedSum = 0;
     for (auto _ : state) {
         toggleTodaysSession();
         state.SetIterationTime(toFrame(g_tab, g_tabState, &StoragePageState::totalHoneyChanged,
-                                       [] { GardenRepository::instance().changeCounter().raise(); }));
+                                       [] { GardenRepository::instance().changeCounter().raise(); }, &applied));
+        appliedSum += applied;
     }
+    // Of that, until the page held the new figures (the rest is drawing the frame).
+    state.counters["applied_ms"] = appliedSum * 1000 / double(state.iterations());
 }
 BENCHMARK(StorageTabCounterRaiseToFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40)
     ->Repetitions(5)->ReportAggregatesOnly(true);
