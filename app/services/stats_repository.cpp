@@ -143,6 +143,21 @@ QCoro::Task<int> streakFromAllDays(QString user, qint64 todayNumber) {
     co_return streak;
 }
 
+// The titles of `count` flowers of the user by id, each id a bound value.
+QString flowerTitlesSql(qsizetype count) {
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return QStringLiteral("SELECT id, title FROM flowers WHERE user_id = ? AND id IN (") +
+           marks.join(QStringLiteral(", ")) + u')';
+}
+
+// A garden's share of a week: compared by minutes, then by sessions.
+struct GardenTime {
+    int minutes = 0;
+    int sessions = 0;
+    auto operator<=>(const GardenTime&) const = default;
+};
+
 }  // namespace
 
 StatsRepository& StatsRepository::instance() {
@@ -197,6 +212,18 @@ QCoro::Task<QList<FocusSession>> StatsRepository::recentSessions(std::optional<Q
     q.orderBy = QStringLiteral("completed_at DESC, id DESC");
     q.limit = 10;
     co_return recordsOf<FocusSession>(co_await database().queryRows(kSessions, q));
+}
+
+QCoro::Task<QHash<QString, QString>> StatsRepository::flowerTitles(QStringList ids) {
+    ids.removeDuplicates();
+    QHash<QString, QString> titles;
+    if (ids.isEmpty()) co_return titles;
+    QVariantList args{userId()};
+    for (const QString& id : std::as_const(ids)) args << id;
+    const QString sql = flowerTitlesSql(ids.size());
+    const DbRows rows = co_await database().readRows(sql, args);
+    for (const DbRow& row : rows) titles.insert(row.value(0).toString(), row.value(1).toString());
+    co_return titles;
 }
 
 QCoro::Task<std::optional<int>> StatsRepository::peakFocusHour(std::optional<QDate> day) {
@@ -284,16 +311,17 @@ QCoro::Task<WeeklyReport> StatsRepository::weekReport() {
                  QStringLiteral("garden_id")};
     q.where = QStringLiteral("is_completed = 1 AND user_id = ? AND completed_at >= ? AND completed_at < ?");
     q.whereArgs = {user, week.startMs, week.endMs};
-    // Of gardens with equal counts the one with the earliest session wins.
+    // In time order, so the gardens are met in the order of their first session.
     q.orderBy = QStringLiteral("completed_at ASC, id ASC");
     const DbRows rows = co_await database().queryRows(kSessions, q);
 
     int total = 0;
     QSet<QString> activeDays;
     QList<QString> gardenOrder;
-    QHash<QString, int> gardenCounts;
+    QHash<QString, GardenTime> gardenTimes;
     for (const DbRow& row : rows) {
-        total += static_cast<int>(intOr(row.value(QStringLiteral("duration_minutes")), 0));
+        const int minutes = static_cast<int>(intOr(row.value(QStringLiteral("duration_minutes")), 0));
+        total += minutes;
         const QVariant completedAt = row.value(QStringLiteral("completed_at"));
         if (!completedAt.isNull()) {
             activeDays.insert(localdays::dayKey(localdays::localDate(completedAt.toLongLong())));
@@ -301,17 +329,21 @@ QCoro::Task<WeeklyReport> StatsRepository::weekReport() {
         const QVariant garden = row.value(QStringLiteral("garden_id"));
         if (garden.typeId() == QMetaType::QString && !garden.toString().isEmpty()) {
             const QString id = garden.toString();
-            if (!gardenCounts.contains(id)) {
+            if (!gardenTimes.contains(id)) {
                 gardenOrder.append(id);
             }
-            ++gardenCounts[id];
+            GardenTime& time = gardenTimes[id];
+            time.minutes += minutes;
+            ++time.sessions;
         }
     }
+    // "Most time in": the most minutes, then the most sessions, then the earliest
+    // first session (the first met), so the line stays true for sessions of any length.
     std::optional<QString> topGarden;
-    int best = 0;
+    GardenTime best;
     for (const QString& id : gardenOrder) {
-        if (gardenCounts.value(id) > best) {
-            best = gardenCounts.value(id);
+        if (gardenTimes.value(id) > best) {
+            best = gardenTimes.value(id);
             topGarden = id;
         }
     }

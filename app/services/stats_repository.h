@@ -6,8 +6,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <array>
@@ -32,6 +34,9 @@ public:
     QCoro::Task<int> gardensVisited(std::optional<QDate> day);
     // At most 10 completed sessions, newest first.
     QCoro::Task<QList<FocusSession>> recentSessions(std::optional<QDate> day);
+    // The titles of the user's flowers among `ids` (id to title); ids of no flower of
+    // the user are left out. For the few flowers a screen shows, not the whole list.
+    QCoro::Task<QHash<QString, QString>> flowerTitles(QStringList ids);
     // The local hour (0..23) with the most completed sessions; of equal hours the
     // earliest. None without sessions.
     QCoro::Task<std::optional<int>> peakFocusHour(std::optional<QDate> day);
@@ -40,6 +45,8 @@ public:
     // Consecutive days with a completed session ending today, or yesterday while
     // today has none yet.
     QCoro::Task<int> currentStreak();
+    // The current week's report. Its top garden has the most focus minutes; of equal
+    // minutes the one with more sessions, then the one whose first session came first.
     QCoro::Task<WeeklyReport> weekReport();
 
 private:

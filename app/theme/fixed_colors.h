@@ -42,6 +42,23 @@ class FixedColors : public QObject {
     Q_PROPERTY(QColor scheduledTileStart READ scheduledTileStart CONSTANT)
     Q_PROPERTY(QColor scheduledTileEnd READ scheduledTileEnd CONSTANT)
     Q_PROPERTY(QColor scheduledTileText READ scheduledTileText CONSTANT)
+    // The Storage tab and the weekly report: the cards, dark honey (and as text on the
+    // cards, where the dark palette takes honey to stay readable), the chart's empty
+    // bars, the grey of days not yet come, the focus card's light gradient end, and the
+    // report card's gradient and inks (the same in both palettes: it is the shared
+    // image), white on the honey tints.
+    Q_PROPERTY(QColor cardSurface READ cardSurface CONSTANT)
+    Q_PROPERTY(QColor darkHoney READ darkHoney CONSTANT)
+    Q_PROPERTY(QColor honeyInk READ honeyInk CONSTANT)
+    Q_PROPERTY(QColor emptyBar READ emptyBar CONSTANT)
+    Q_PROPERTY(QColor futureGrey READ futureGrey CONSTANT)
+    Q_PROPERTY(QColor focusCardStart READ focusCardStart CONSTANT)
+    Q_PROPERTY(QColor reportStart READ reportStart CONSTANT)
+    Q_PROPERTY(QColor reportEnd READ reportEnd CONSTANT)
+    Q_PROPERTY(QColor reportInk READ reportInk CONSTANT)
+    Q_PROPERTY(QColor reportInkSoft READ reportInkSoft CONSTANT)
+    Q_PROPERTY(QColor reportRule READ reportRule CONSTANT)
+    Q_PROPERTY(QColor paperWhite READ paperWhite CONSTANT)
 
 public:
     static const FixedColors& light();
@@ -69,6 +86,18 @@ public:
     QColor scheduledTileStart() const { return pick(0xFFDDF2D8, 0xFF22402A); }
     QColor scheduledTileEnd() const { return pick(0xFFA8D5A0, 0xFF142818); }
     QColor scheduledTileText() const { return pick(0xFF1E4D2B, 0xFFB6E3B0); }
+    QColor cardSurface() const { return pick(0xFFFFFFFF, 0xFF2D2A21); }
+    QColor darkHoney() const { return pick(0xFF6B5A10, 0xFF6B5A10); }
+    QColor honeyInk() const { return pick(0xFF6B5A10, 0xFFF2C94C); }
+    QColor emptyBar() const { return pick(0xFFF0E7D5, 0xFF373125); }
+    QColor futureGrey() const { return pick(0xFFBDBDBD, 0xFFBDBDBD); }
+    QColor focusCardStart() const { return pick(0xFFFFF0C2, 0xFFFFF0C2); }
+    QColor reportStart() const { return pick(0xFFFFDA5C, 0xFFFFDA5C); }
+    QColor reportEnd() const { return pick(0xFFEFA92F, 0xFFEFA92F); }
+    QColor reportInk() const { return pick(0xFF453700, 0xFF453700); }
+    QColor reportInkSoft() const { return pick(0xFF6A5600, 0xFF6A5600); }
+    QColor reportRule() const { return pick(0x33453700, 0x33453700); }
+    QColor paperWhite() const { return pick(0xFFFFFFFF, 0xFFFFFFFF); }
 
 private:
     explicit FixedColors(bool dark) : m_dark(dark) {}

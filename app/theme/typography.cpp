@@ -53,6 +53,17 @@ Typography::Typography() {
     }
     m_appStyles.push_back(new TextStyle(QStringLiteral("navigationLabel"), 15, 500, 20, 0, this));
     m_appStyles.push_back(new TextStyle(QStringLiteral("countdown"), 96, 900, 112, 0, this, kMonoFontFamily));
+    static constexpr Row storageStyles[] = {
+        {"tiny", 10, 400, 14, 0},           {"focusCaption", 11, 700, 16, 1.1},
+        {"reportBrand", 16, 700, 22, 0},    {"reportTitle", 13, 600, 18, 0.4},
+        {"reportSmall", 12, 400, 16, 0},    {"reportFigure", 40, 800, 40, -0.5},
+        {"reportUnit", 16, 600, 22, 0.2},   {"reportDuration", 15, 400, 20, 0},
+        {"reportLine", 13, 400, 18, 0},
+    };
+    for (const Row& r : storageStyles) {
+        m_appStyles.push_back(new TextStyle(QString::fromLatin1(r.role), r.size, r.weight, r.lineHeight,
+                                            r.letterSpacing, this));
+    }
 }
 
 Typography& Typography::instance() {

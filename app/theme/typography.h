@@ -77,6 +77,17 @@ class Typography : public QObject {
     Q_PROPERTY(tamrivel::TextStyle* navigationLabel READ navigationLabel CONSTANT)
     // The focus and break countdown digits ("RobotoMono").
     Q_PROPERTY(tamrivel::TextStyle* countdown READ countdown CONSTANT)
+    // The Storage tab's chart labels and captions, and the weekly report card (whose
+    // sizes are the shared image's format).
+    Q_PROPERTY(tamrivel::TextStyle* tiny READ tiny CONSTANT)
+    Q_PROPERTY(tamrivel::TextStyle* focusCaption READ focusCaption CONSTANT)
+    Q_PROPERTY(tamrivel::TextStyle* reportBrand READ reportBrand CONSTANT)
+    Q_PROPERTY(tamrivel::TextStyle* reportTitle READ reportTitle CONSTANT)
+    Q_PROPERTY(tamrivel::TextStyle* reportSmall READ reportSmall CONSTANT)
+    Q_PROPERTY(tamrivel::TextStyle* reportFigure READ reportFigure CONSTANT)
+    Q_PROPERTY(tamrivel::TextStyle* reportUnit READ reportUnit CONSTANT)
+    Q_PROPERTY(tamrivel::TextStyle* reportDuration READ reportDuration CONSTANT)
+    Q_PROPERTY(tamrivel::TextStyle* reportLine READ reportLine CONSTANT)
 
 public:
     // The app's text theme; made once, never deleted.
@@ -99,6 +110,15 @@ public:
     TextStyle* labelSmall() const { return style(14); }
     TextStyle* navigationLabel() const { return m_appStyles[0]; }
     TextStyle* countdown() const { return m_appStyles[1]; }
+    TextStyle* tiny() const { return byRole(QStringLiteral("tiny")); }
+    TextStyle* focusCaption() const { return byRole(QStringLiteral("focusCaption")); }
+    TextStyle* reportBrand() const { return byRole(QStringLiteral("reportBrand")); }
+    TextStyle* reportTitle() const { return byRole(QStringLiteral("reportTitle")); }
+    TextStyle* reportSmall() const { return byRole(QStringLiteral("reportSmall")); }
+    TextStyle* reportFigure() const { return byRole(QStringLiteral("reportFigure")); }
+    TextStyle* reportUnit() const { return byRole(QStringLiteral("reportUnit")); }
+    TextStyle* reportDuration() const { return byRole(QStringLiteral("reportDuration")); }
+    TextStyle* reportLine() const { return byRole(QStringLiteral("reportLine")); }
 
     // By role or style name; null for an unknown one.
     Q_INVOKABLE tamrivel::TextStyle* byRole(const QString& role) const;

@@ -1,6 +1,7 @@
 #include "harness/pointer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>

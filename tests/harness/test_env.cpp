@@ -38,6 +38,13 @@ TempDataDir::~TempDataDir() {
 QString buildDir() { return qEnvironmentVariable("TAMRIVEL_BUILD_DIR"); }
 QString sourceDir() { return qEnvironmentVariable("TAMRIVEL_SOURCE_DIR"); }
 
+QString artifactsDir() {
+    QString dir = qEnvironmentVariable("TAMRIVEL_ARTIFACTS_DIR");
+    if (dir.isEmpty()) dir = buildDir() + QStringLiteral("/artifacts");
+    QDir().mkpath(dir);
+    return dir;
+}
+
 QString sharedFixturesDir() {
     const QString env = qEnvironmentVariable("TAMRIVEL_FIXTURES");
     if (!env.isEmpty()) return env;

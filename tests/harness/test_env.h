@@ -38,6 +38,9 @@ protected:
 // Paths of the build and source trees, as the build passes them to ctest.
 QString buildDir();
 QString sourceDir();
+// Where screenshots and other files for people to look at are kept (made when missing):
+// TAMRIVEL_ARTIFACTS_DIR, else the build tree's "artifacts".
+QString artifactsDir();
 // Folder of the read-only shared fixtures (beside the checkout, or TAMRIVEL_FIXTURES).
 QString sharedFixturesDir();
 

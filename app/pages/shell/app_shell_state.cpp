@@ -54,6 +54,7 @@ QUrl AppShellState::tabSource(int index) const {
         if (!timer.isEmpty()) return QUrl(timer);
     }
     if (index == 1) return QUrl(qmlModuleUrl(QStringLiteral("pages/garden/GardenPage.qml")));
+    if (index == 2) return QUrl(qmlModuleUrl(QStringLiteral("pages/storage/StoragePage.qml")));
     return QUrl(qmlModuleUrl(QStringLiteral("pages/shell/EmptyTabPage.qml")));
 }
 

@@ -363,14 +363,17 @@ TEST_F(StatsTest, WeekReportOfTheCurrentWeek) {
             const Ymd monday = plusDays(today, -weekdayIndex(today));
             int sessions = 0, minutes = 0;
             std::set<Ymd> active;
-            std::map<QString, int> perGarden;
+            std::map<QString, std::pair<int, int>> perGarden;  // minutes, sessions
             for (const Session& s : e.completedOn(std::nullopt)) {
                 const int i = daysBetween(monday, localOf(s.completedAt).day);
                 if (i < 0 || i > 6) continue;
                 ++sessions;
                 minutes += s.minutes.value_or(0);
                 active.insert(localOf(s.completedAt).day);
-                if (s.garden) ++perGarden[*s.garden];
+                if (s.garden) {
+                    perGarden[*s.garden].first += s.minutes.value_or(0);
+                    ++perGarden[*s.garden].second;
+                }
             }
             const std::array<int, 7> previous = e.week(plusDays(monday, -7));
             int previousMinutes = 0;
@@ -383,9 +386,9 @@ TEST_F(StatsTest, WeekReportOfTheCurrentWeek) {
             EXPECT_EQ(r.totalMinutes, minutes);
             EXPECT_EQ(r.activeDays, int(active.size()));
             EXPECT_EQ(r.previousWeekMinutes, previousMinutes);
-            int best = 0;
+            std::pair<int, int> best{0, 0};
             for (const auto& [g, n] : perGarden) best = std::max(best, n);
-            if (best == 0) {
+            if (perGarden.empty()) {
                 EXPECT_EQ(r.topGardenId, std::nullopt);
             } else {
                 ASSERT_TRUE(r.topGardenId.has_value());
@@ -395,27 +398,55 @@ TEST_F(StatsTest, WeekReportOfTheCurrentWeek) {
     }
 }
 
-TEST_F(StatsTest, TopGardenIsDecidedByCountThenByTheEarliestSession) {
+TEST_F(StatsTest, TopGardenHasTheMostMinutesThenTheMostSessionsThenTheEarliestFirstSession) {
     TimeZone tz("Europe/Berlin");
     setToday({2026, 6, 14});  // a Sunday
-    // g-late and g-early have 3 sessions each; g-early's first comes first. g-long has
-    // fewer but longer sessions.
-    store({{"1", "u-me", msOf({2026, 6, 8}, 9, 0), 25, true, "g-early"},
-           {"2", "u-me", msOf({2026, 6, 8}, 10, 0), 25, true, "g-late"},
-           {"3", "u-me", msOf({2026, 6, 9}, 9, 0), 25, true, "g-late"},
-           {"4", "u-me", msOf({2026, 6, 10}, 9, 0), 25, true, "g-late"},
-           {"5", "u-me", msOf({2026, 6, 11}, 9, 0), 25, true, "g-early"},
-           {"6", "u-me", msOf({2026, 6, 14}, 23, 0), 25, true, "g-early"},
-           {"7", "u-me", msOf({2026, 6, 12}, 9, 0), 90, true, "g-long"},
-           {"8", "u-me", msOf({2026, 6, 12}, 11, 0), 90, true, "g-long"},
-           {"9", "u-me", msOf({2026, 6, 15}, 0, 0), 25, true, "g-long"},  // next week
-           {"10", "u-me", msOf({2026, 6, 7}, 23, 59), 40, true, "g-long"}});  // last week
+    struct Case {
+        const char* what;
+        std::vector<Session> sessions;
+        const char* top;
+    };
+    const Case cases[] = {
+        // g-early and g-late have 3 sessions each; g-long fewer but longer ones.
+        {"two long sessions beat three short ones",
+         {{"1", "u-me", msOf({2026, 6, 8}, 9, 0), 25, true, "g-early"},
+          {"2", "u-me", msOf({2026, 6, 8}, 10, 0), 25, true, "g-late"},
+          {"3", "u-me", msOf({2026, 6, 9}, 9, 0), 25, true, "g-late"},
+          {"4", "u-me", msOf({2026, 6, 10}, 9, 0), 25, true, "g-late"},
+          {"5", "u-me", msOf({2026, 6, 11}, 9, 0), 25, true, "g-early"},
+          {"6", "u-me", msOf({2026, 6, 14}, 23, 0), 25, true, "g-early"},
+          {"7", "u-me", msOf({2026, 6, 12}, 9, 0), 90, true, "g-long"},
+          {"8", "u-me", msOf({2026, 6, 12}, 11, 0), 90, true, "g-long"},
+          {"9", "u-me", msOf({2026, 6, 15}, 0, 0), 400, true, "g-early"},  // next week
+          {"10", "u-me", msOf({2026, 6, 7}, 23, 59), 400, true, "g-late"}}, // last week
+         "g-long"},
+        {"equal minutes: more sessions",
+         {{"1", "u-me", msOf({2026, 6, 8}, 9, 0), 60, true, "g-one"},
+          {"2", "u-me", msOf({2026, 6, 9}, 9, 0), 30, true, "g-two"},
+          {"3", "u-me", msOf({2026, 6, 10}, 9, 0), 30, true, "g-two"},
+          {"4", "u-me", msOf({2026, 6, 11}, 9, 0), 20, false, "g-one"}},  // interrupted: no part
+         "g-two"},
+        {"equal minutes and sessions: the earlier first session",
+         {{"1", "u-me", msOf({2026, 6, 9}, 10, 0), 30, true, "g-b"},
+          {"2", "u-me", msOf({2026, 6, 9}, 9, 0), 30, true, "g-a"},
+          {"3", "u-me", msOf({2026, 6, 10}, 9, 0), 30, true, "g-b"},
+          {"4", "u-me", msOf({2026, 6, 10}, 10, 0), 30, true, "g-a"}},
+         "g-a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDatabase();
+        store(c.sessions);
+        EXPECT_EQ(run(StatsRepository::instance().weekReport()).topGardenId, QString::fromLatin1(c.top));
+    }
+    // The other figures of the first case stay what they were.
+    resetDatabase();
+    store(cases[0].sessions);
     const WeeklyReport r = run(StatsRepository::instance().weekReport());
-    EXPECT_EQ(r.topGardenId, QStringLiteral("g-early"));
     EXPECT_EQ(r.sessions, 8);
     EXPECT_EQ(r.totalMinutes, 6 * 25 + 180);
     EXPECT_EQ(r.activeDays, 6);
-    EXPECT_EQ(r.previousWeekMinutes, 40);
+    EXPECT_EQ(r.previousWeekMinutes, 400);
     EXPECT_EQ(r.weekStart, QDate(2026, 6, 8).startOfDay());
 }
 

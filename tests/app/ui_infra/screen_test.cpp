@@ -1,5 +1,8 @@
 #include "app/ui_infra/screen_test.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -168,5 +171,22 @@ void Screen::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 }
 
 QQuickItem* Screen::focused() const { return m_window->activeFocusItem(); }
+
+QImage Screen::shoot(const QString& fileName) {
+    settle(400);
+    const QImage image = m_window->grabWindow();
+    const QString file = artifactsDir() + u'/' + fileName;
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    return image;
+}
+
+::testing::AssertionResult colourNear(const QImage& image, QPoint at, QColor expected, int tolerance) {
+    const QColor actual = image.pixelColor(at);
+    const int distance = std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
+                                   std::abs(actual.blue() - expected.blue())});
+    if (distance <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << at.x() << "," << at.y() << " is " << actual.name().toStdString()
+                                         << ", expected " << expected.name().toStdString();
+}
 
 }  // namespace tamrivel::test

@@ -11,6 +11,7 @@
 //   auto* knob = screen.find<QQuickItem>("slideKnob");
 //   ASSERT_TRUE(screen.drag(knob, {0, 0}, {200, 0}));
 
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QQmlEngine>
@@ -18,6 +19,7 @@
 #include <QQuickWindow>
 #include <QSize>
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -73,6 +75,8 @@ public:
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The item with the keyboard focus; null when none.
     QQuickItem* focused() const;
+    // The window's picture once its frames have settled, kept as <artifacts>/<fileName>.
+    QImage shoot(const QString& fileName);
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;
@@ -81,5 +85,8 @@ private:
     QPointer<QQuickItem> m_root;
     std::unique_ptr<Pointer> m_pointer;
 };
+
+// The pixel at `at` is within `tolerance` of `expected` in each channel.
+::testing::AssertionResult colourNear(const QImage& image, QPoint at, QColor expected, int tolerance = 2);
 
 }  // namespace tamrivel::test

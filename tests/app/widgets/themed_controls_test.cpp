@@ -118,6 +118,20 @@ const ControlCase kControls[] = {
     {"chipSelected",
      "ChoiceChip { objectName: 'chip'; x: 20; y: 20; text: 'Bell'; iconName: 'bell'; selected: true }",
      {{"chipContainer", {4, 16}, "secondaryContainer"}}},
+    {"gradientPanel",
+     "GradientPanel { objectName: 'panel'; x: 20; y: 20; width: 300; height: 200;"
+     " startColor: Theme.fixed.reportStart; endColor: Theme.fixed.reportEnd }",
+     {{"panel", {4, 4}, "fixed:reportStart"}, {"panel", {-4, -4}, "fixed:reportEnd"}}},
+    {"gradientPanelRounded",
+     "GradientPanel { objectName: 'panel'; x: 20; y: 20; width: 300; height: 200; radius: 24; oversample: 3;"
+     " startColor: Theme.fixed.reportStart; endColor: Theme.fixed.reportEnd }",
+     {{"panel", {1, 1}, "surface"}, {"panel", {-1, -1}, "surface"}}},
+    // Version 2 (25 modules of 4 pixels): the finder's dark corner, its light ring, its centre.
+    {"qrCode",
+     "QrCode { objectName: 'qr'; x: 20; y: 20; width: 100; height: 100; text: 'https://tamrivel.example/';"
+     " color: Theme.fixed.reportInk; background: Theme.fixed.paperWhite }",
+     {{"qr", {1, 1}, "fixed:reportInk"}, {"qr", {6, 6}, "fixed:paperWhite"}, {"qr", {10, 10}, "fixed:reportInk"},
+      {"qr", {-1, 1}, "fixed:reportInk"}, {"qr", {-6, 6}, "fixed:paperWhite"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ThemedControls, ::testing::Combine(::testing::ValuesIn(kControls), ::testing::Bool()),

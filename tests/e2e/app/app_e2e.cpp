@@ -264,17 +264,23 @@ TEST_F(AppE2e, SigningInAndOutRebuildsTheFourTabsAndKeepsTheSelectedTab) {
     EXPECT_EQ(app.waitForExit(), 0);
 }
 
+// Starts the program and a focus session from the Timer tab's start button.
+::testing::AssertionResult startASession(AppProcess& app) {
+    if (!app.start() || !app.waitForState(shown)) return ::testing::AssertionFailure() << "the program did not start";
+    if (!app.waitForState([&](const QJsonObject&) {
+            return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
+        }))
+        return ::testing::AssertionFailure() << "no start button";
+    if (!app.clickUntil("startButton",
+                        [](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }))
+        return ::testing::AssertionFailure() << QJsonDocument(app.state()).toJson().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
     // 300 times real time: the 25-minute session ends after about five seconds.
     AppProcess app(home, {{"TAMRIVEL_TEST_TIME_SCALE", "300"}});
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.waitForState(shown));
-    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
-        return app.command(cmd("find", {{"name", "startButton"}})).value("visible").toBool();
-    }));
-    ASSERT_TRUE(app.clickUntil("startButton",
-                               [](const QJsonObject& st) { return st.value("topPage").toString() == "focusSessionPage"; }))
-        << QJsonDocument(app.state()).toJson().toStdString();
+    ASSERT_TRUE(startASession(app));
     // Ended: the countdown has run out and the session is recorded.
     ASSERT_TRUE(app.waitForState(
         [&](const QJsonObject& st) {
@@ -292,6 +298,37 @@ TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
                             "SELECT count(*) FROM focus_sessions",
                             home.configPath()),
               "1");
+}
+
+TEST_F(AppE2e, ARecordedSessionShowsInTheStorageTabAndItsWeeklyReport) {
+    AppProcess app(home, {{"TAMRIVEL_TEST_TIME_SCALE", "300"}});
+    ASSERT_TRUE(startASession(app));
+    ASSERT_TRUE(app.waitForState(
+        [&](const QJsonObject&) {
+            return app.command(cmd("find", {{"name", "focusSession"}, {"property", "completed"}})).value("value").toBool();
+        },
+        60000));
+    // Through the break back to the tabs.
+    ASSERT_TRUE(app.clickUntil("startBreakButton",
+                               [](const QJsonObject& st) { return st.value("topPage").toString() == "breakSessionPage"; }))
+        << QJsonDocument(app.state()).toJson().toStdString();
+    ASSERT_TRUE(app.clickUntil("breakCloseButton", [](const QJsonObject& st) { return st.value("topPage").toString().isEmpty(); }))
+        << QJsonDocument(app.state()).toJson().toStdString();
+    // The tab counts the session as soon as it is recorded.
+    ASSERT_TRUE(
+        app.clickUntil("sidebarItem2", [](const QJsonObject& st) { return st.value("selectedIndex").toInt() == 2; }));
+    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
+        return app.command(cmd("find", {{"name", "storagePageState"}, {"property", "totalHoney"}})).value("value").toInt() == 1;
+    }));
+    EXPECT_TRUE(app.command(cmd("screenshot", {{"path", artifactsDir() + "/app-shell-storage.png"}})).value("ok").toBool());
+    ASSERT_TRUE(app.clickUntil("weeklyReportEntry",
+                               [](const QJsonObject& st) { return st.value("topPage").toString() == "weeklyReportPage"; }));
+    ASSERT_TRUE(app.waitForState([&](const QJsonObject&) {
+        return app.command(cmd("find", {{"name", "cardDrops"}, {"property", "text"}})).value("value").toString() == "1";
+    }));
+    EXPECT_TRUE(app.command(cmd("screenshot", {{"path", artifactsDir() + "/app-weekly-report.png"}})).value("ok").toBool());
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(), 0);
 }
 
 TEST_F(AppE2e, ASessionRunningWhenTheProgramIsKilledReopensOnTheFocusScreen) {

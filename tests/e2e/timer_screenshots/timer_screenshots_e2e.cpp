@@ -95,6 +95,7 @@ protected:
         EXPECT_LE(distance(image.pixelColor(control->mapToScene(at).toPoint()), scheme().primary()), 2) << part;
     }
 
+    tamrivel::test::TempDataDir dataDir;  // the shell's tabs read the database
     focus::test::FakeFocusEnvironment env;
     focus::test::FakeTimerPageData data;
 };
