@@ -17,6 +17,7 @@
 #include "platform/desktop/autostart.h"
 #include "services/active_focus_store.h"
 #include "services/app_db.h"
+#include "pages/harvest/first_harvest_prompt_dialog.h"
 #include "pages/timer/focus_entry.h"
 #include "services/garden_repository.h"
 #include "services/settings/setting_stores.h"
@@ -155,6 +156,11 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     co_await AppDatabase::instance().database();
 #endif
 
+#ifdef TAMRIVEL_HAVE_AUTH
+    // An earlier sign-in that could not move this device's rows to the account.
+    co_await AuthService::instance().retryDeferredClaim();
+#endif
+
     // While the first download after sign-in is pending, the sync service repairs the
     // default garden itself once it has the account's rows.
 #ifdef TAMRIVEL_HAVE_SYNC
@@ -177,6 +183,7 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     context.savedLocale = [] { return LocaleStore::instance().languageCode(); };
     context.onboardingCompleted = [] { return OnboardingStore::instance().completed(); };
     followStores();
+    focus::FirstHarvestPrompt::setInstance(&FirstHarvestPromptDialog::instance());
 
     TrayController::instance().initTray(context.savedLocale());
 

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaMethod>
@@ -36,6 +37,9 @@ namespace {
 QPointer<QQuickView> g_view;
 // Wall-clock time of the first frame drawn with the root view in place (benchmarks).
 qint64 g_firstFrameEpochMs = 0;
+// Wall-clock time of the first frame whose shell's tabs belong to the signed-in account
+// (benchmarks); 0 while signed out, and again after each sign-out.
+qint64 g_signedInFrameEpochMs = 0;
 
 QObject* findIn(QObject* object, const QString& name) {
     if (!object) return nullptr;
@@ -59,6 +63,7 @@ bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && 
 QJsonObject state() {
     QJsonObject result;
     result[QStringLiteral("firstFrameEpochMs")] = static_cast<double>(g_firstFrameEpochMs);
+    result[QStringLiteral("signedInFrameEpochMs")] = static_cast<double>(g_signedInFrameEpochMs);
     result[QStringLiteral("rootPlaced")] = g_view && g_view->rootObject() != nullptr;
     result[QStringLiteral("windowVisible")] = g_view && g_view->isVisible();
     result[QStringLiteral("winId")] = g_view && g_view->handle() ? QString::number(g_view->winId()) : QString();
@@ -80,6 +85,7 @@ QJsonObject state() {
     result[QStringLiteral("isDark")] = Theme::instance().isDark();
     result[QStringLiteral("userId")] = UserStore::instance().userId();
     result[QStringLiteral("hasAccount")] = UserStore::instance().hasAccount();
+    result[QStringLiteral("email")] = AuthService::instance().email().value_or(QString());
     QObject* shellState = find(QStringLiteral("appShellState"));
     result[QStringLiteral("shell")] = shellState != nullptr;
     result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingContent")) != nullptr;
@@ -105,6 +111,13 @@ QJsonObject handle(const QJsonObject& command) {
         reply[QStringLiteral("exists")] = object != nullptr;
         auto* item = qobject_cast<QQuickItem*>(object);
         reply[QStringLiteral("visible")] = effectivelyVisible(item);
+        if (item && g_view) {
+            // The item's centre on the screen, where a pointer through the X server clicks it.
+            const QPoint centre = g_view->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            reply[QStringLiteral("screenX")] = centre.x();
+            reply[QStringLiteral("screenY")] = centre.y();
+            reply[QStringLiteral("enabled")] = item->isEnabled();
+        }
         if (object) {
             for (const QString& property : {QStringLiteral("text"), QStringLiteral("objectName")})
                 if (object->metaObject()->indexOfProperty(property.toLatin1().constData()) >= 0)
@@ -152,6 +165,28 @@ QJsonObject handle(const QJsonObject& command) {
         QCoreApplication::sendEvent(g_view, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
+        QCoreApplication::sendEvent(g_view, &release);
+        return reply;
+    }
+    if (cmd == QStringLiteral("type")) {
+        // Key presses of each character to the item that has the keyboard focus.
+        if (!g_view || !g_view->activeFocusItem()) {
+            reply[QStringLiteral("ok")] = false;
+            return reply;
+        }
+        for (const QChar c : command.value(QStringLiteral("text")).toString()) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(g_view, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(g_view, &release);
+        }
+        return reply;
+    }
+    if (cmd == QStringLiteral("key")) {
+        const int key = command.value(QStringLiteral("key")).toInt();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(g_view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(g_view, &release);
         return reply;
     }
@@ -217,6 +252,15 @@ void startTestControl(host::Host* host) {
         QObject::connect(g_view, &QQuickWindow::frameSwapped, g_view, [] {
             if (!g_firstFrameEpochMs && g_view && g_view->rootObject())
                 g_firstFrameEpochMs = QDateTime::currentMSecsSinceEpoch();
+            if (!UserStore::instance().hasAccount()) {
+                g_signedInFrameEpochMs = 0;
+            } else if (!g_signedInFrameEpochMs) {
+                static QPointer<QObject> shellState;
+                if (!shellState) shellState = find(QStringLiteral("appShellState"));
+                const QStringList keys = shellState ? shellState->property("tabKeys").toStringList() : QStringList();
+                if (!keys.isEmpty() && keys.first().endsWith(QLatin1Char('-') + UserStore::instance().userId()))
+                    g_signedInFrameEpochMs = QDateTime::currentMSecsSinceEpoch();
+            }
         });
     auto* server = new QLocalServer(QCoreApplication::instance());
     server->setSocketOptions(QLocalServer::UserAccessOption);

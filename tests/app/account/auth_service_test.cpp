@@ -256,7 +256,7 @@ TEST_F(AuthServiceTest, RegistrationThatSignsInHandsTheDeviceRowsToTheAccount) {
     const QString password = freshPassword();
     SuiteLogs::addSecret(password);
 
-    EXPECT_TRUE(runTask(auth->signUp("  Ann Lee ", "  " + freshEmail() + " ", password)));
+    EXPECT_TRUE(runTask(auth->signUp("  Ann Lee ", "  " + freshEmail() + " ", password)).signedIn);
     recordSessionSecrets();
     ASSERT_TRUE(auth->isSignedIn());
     const QString account = *auth->currentUserId();
@@ -292,7 +292,7 @@ TEST_F(AuthServiceTest, RegistrationAwaitingConfirmationChangesNothingUntilTheCo
     const QString password = freshPassword();
     SuiteLogs::addSecret(password);
 
-    EXPECT_FALSE(runTask(auth->signUp("Bo", email, password)));
+    EXPECT_FALSE(runTask(auth->signUp("Bo", email, password)).signedIn);
     EXPECT_FALSE(auth->isSignedIn());
     EXPECT_EQ(users->userId(), device);
     EXPECT_EQ(rowsOf("gardens", device), 1);
