@@ -41,24 +41,27 @@ qint64 g_firstFrameEpochMs = 0;
 // (benchmarks); 0 while signed out, and again after each sign-out.
 qint64 g_signedInFrameEpochMs = 0;
 
-QObject* findIn(QObject* object, const QString& name) {
-    if (!object) return nullptr;
-    if (object->objectName() == name) return object;
-    for (QObject* child : object->children())
-        if (QObject* found = findIn(child, name)) return found;
+bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && item->opacity() > 0; }
+
+// Every object named `name` under `object`.
+void findAllIn(QObject* object, const QString& name, QList<QObject*>& found) {
+    if (!object) return;
+    if (object->objectName() == name && !found.contains(object)) found << object;
+    for (QObject* child : object->children()) findAllIn(child, name, found);
     if (auto* item = qobject_cast<QQuickItem*>(object))
-        for (QQuickItem* child : item->childItems())
-            if (QObject* found = findIn(child, name)) return found;
-    return nullptr;
+        for (QQuickItem* child : item->childItems()) findAllIn(child, name, found);
 }
 
+// Pages stacked in the navigator share their controls' names: the one shown wins.
 QObject* find(const QString& name) {
     if (!g_view) return nullptr;
-    if (QObject* found = findIn(g_view->rootObject(), name)) return found;
-    return findIn(g_view->contentItem(), name);
+    QList<QObject*> found;
+    findAllIn(g_view->rootObject(), name, found);
+    findAllIn(g_view->contentItem(), name, found);
+    for (QObject* object : found)
+        if (effectivelyVisible(qobject_cast<QQuickItem*>(object))) return object;
+    return found.isEmpty() ? nullptr : found.first();
 }
-
-bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && item->opacity() > 0; }
 
 QJsonObject state() {
     QJsonObject result;
@@ -112,10 +115,20 @@ QJsonObject handle(const QJsonObject& command) {
         auto* item = qobject_cast<QQuickItem*>(object);
         reply[QStringLiteral("visible")] = effectivelyVisible(item);
         if (item && g_view) {
-            // The item's centre on the screen, where a pointer through the X server clicks it.
-            const QPoint centre = g_view->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            // The centre of the part a person sees (inside the window and every clipping
+            // ancestor) on the screen, where a pointer through the X server clicks it.
+            QRectF seen = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            seen &= QRectF(QPointF(0, 0), QSizeF(g_view->size()));
+            for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem())
+                if (up->clip()) seen &= up->mapRectToScene(up->clipRect());
+            const bool inSight = effectivelyVisible(item) && seen.width() >= 1 && seen.height() >= 1;
+            const QPoint centre = g_view->mapToGlobal(seen.center().toPoint());
+            reply[QStringLiteral("inSight")] = inSight;
             reply[QStringLiteral("screenX")] = centre.x();
             reply[QStringLiteral("screenY")] = centre.y();
+            // The whole item's centre, also while it is scrolled out of sight.
+            reply[QStringLiteral("itemScreenY")] =
+                g_view->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint()).y();
             reply[QStringLiteral("enabled")] = item->isEnabled();
         }
         if (object) {

@@ -18,9 +18,7 @@ Text {
     horizontalAlignment: Text.AlignHCenter
     color: Theme.colors.onSurfaceVariant
     linkColor: Theme.colors.primary
-    font.family: Theme.typography.labelMedium.family
-    font.pixelSize: Theme.typography.labelMedium.size
-    font.weight: Theme.typography.labelMedium.weight
+    font: Theme.typography.labelMedium.font
     lineHeight: 1.5
     lineHeightMode: Text.ProportionalHeight
     opacity: enabled ? 1 : 0.38

@@ -106,7 +106,7 @@ AppPage {
                 Layout.topMargin: 24
                 implicitHeight: formColumn.implicitHeight + 48
                 radius: 16
-                color: Theme.isDark ? Theme.colors.surfaceContainerLow : Theme.colors.surfaceContainerLowest
+                color: Theme.isDark ? Theme.colors.surfaceContainer : Theme.colors.surfaceContainerLowest
                 border.width: 1
                 border.color: Theme.colors.outlineVariant
 

@@ -80,7 +80,7 @@ AuthPageScaffold {
     }
     AuthLegalNotice {
         enabled: page.idle
-        markup: page.viewState.legalNotice
+        markup: page.viewState.legalNotice(L10n.isZh, Theme.colors.primary)
         onLinkChosen: (kind) => page.viewState.openLegalLink(kind)
     }
 }

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "l10n/texts.h"
 #include "services/app_environment.h"
 #include "services/auth_service.h"
 #include "services/device/link_opener.h"
@@ -18,7 +17,9 @@ QString pageType() { return QStringLiteral("RegisterPage"); }
 
 RegisterPageState::RegisterPageState(QObject* parent) : AuthPageState(parent) {}
 
-QString RegisterPageState::legalNotice() const { return account::legalNoticeMarkup(Texts::instance().isZh()); }
+QString RegisterPageState::legalNotice(bool chinese, const QColor& linkColour) const {
+    return account::legalNoticeMarkup(chinese, linkColour);
+}
 
 void RegisterPageState::submit() {
     if (busy()) return;

@@ -5,6 +5,7 @@
 // with false when the backend waits for the address to be confirmed (a notice asks for
 // it) or when the user chose to sign in instead.
 
+#include <QColor>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,12 +21,12 @@ class RegisterPageState : public AuthPageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("opened by showRegisterPage")
-    Q_PROPERTY(QString legalNotice READ legalNotice NOTIFY legalNoticeChanged)
 
 public:
     explicit RegisterPageState(QObject* parent = nullptr);
 
-    QString legalNotice() const;
+    // The consent line as rich text, its links in `linkColour`.
+    Q_INVOKABLE QString legalNotice(bool chinese, const QColor& linkColour) const;
 
     // "Sign Up" and Enter in the confirmation field.
     Q_INVOKABLE void submit();
@@ -34,12 +35,6 @@ public:
     // A link of the consent line ("terms" or "privacy"): the product site's page in the
     // browser; a browser that cannot be started shows the link service's notice.
     Q_INVOKABLE void openLegalLink(const QString& kind);
-
-signals:
-    void legalNoticeChanged();
-
-protected:
-    void retranslate() override { emit legalNoticeChanged(); }
 
 private:
     QCoro::Task<void> runSignUp(QString name, QString email, QString password);

@@ -96,15 +96,20 @@ QList<LegalPiece> legalNoticePieces(bool chinese) {
     return pieces;
 }
 
-QString legalNoticeMarkup(bool chinese) {
+QString legalNoticeMarkup(bool chinese, const QColor& linkColour) {
+    const QString colour = linkColour.name(QColor::HexRgb);
     QString markup;
     for (const LegalPiece& piece : legalNoticePieces(chinese)) {
         const QString text = piece.text.toHtmlEscaped();
-        if (piece.link.isEmpty())
+        if (piece.link.isEmpty()) {
             markup += text;
-        else
-            markup += QStringLiteral("<a href=\"%1\"><span style=\"font-weight:600\">%2</span></a>")
-                          .arg(piece.link, text);
+            continue;
+        }
+        QString name = text;
+        name.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        markup += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:underline\">"
+                                 "<span style=\"color:%2; font-weight:600\">%3</span></a>")
+                      .arg(piece.link, colour, name);
     }
     return markup;
 }

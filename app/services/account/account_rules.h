@@ -5,6 +5,7 @@
 // the consent line cut into its plain and link pieces. Each text comes in both
 // languages; the pages show the one of the active language.
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -55,8 +56,8 @@ struct LegalPiece {
 };
 QList<LegalPiece> legalNoticePieces(bool chinese);
 // The pieces as rich text: plain pieces escaped, links as anchors named by their kind,
-// in weight 600 (the view gives them the primary colour).
-QString legalNoticeMarkup(bool chinese);
+// underlined, in weight 600 and `linkColour`, each kept on one line.
+QString legalNoticeMarkup(bool chinese, const QColor& linkColour);
 // The product site's address for a link kind: "<site>/terms" or "<site>/privacy".
 QString legalLinkUrl(const QString& productSite, const QString& link);
 
