@@ -93,6 +93,8 @@ public:
         m_daemon.start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
         if (!m_daemon.waitForStarted(5000)) return;
         m_daemon.write("e2e-keyring-password");
+        // No event loop runs here: the password is written out before the pipe closes.
+        m_daemon.waitForBytesWritten(3000);
         m_daemon.closeWriteChannel();
         QElapsedTimer timer;
         timer.start();
@@ -248,6 +250,9 @@ TEST_F(AccountApp, AGuestRegistersSignsInByCodeAndStaysSignedInAcrossARestart) {
     EXPECT_EQ(sql("SELECT count(*) FROM focus_sessions WHERE user_id = '" + account + "' AND is_completed = 1"), "1");
 
     // The session is in the keyring, in no file of the data folder.
+    QFile log(home.logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains("No Secret Service answers"));
     QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
