@@ -20,6 +20,7 @@
 
 #include "host_api/host.h"
 #include "l10n/texts.h"
+#include "pages/account/login_entry.h"
 #include "services/auth_service.h"
 #include "services/log/app_file_logger.h"
 #include "services/settings/setting_stores.h"
@@ -43,24 +44,30 @@ qint64 g_signedInFrameEpochMs = 0;
 
 bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && item->opacity() > 0; }
 
-// Every object named `name` under `object`.
-void findAllIn(QObject* object, const QString& name, QList<QObject*>& found) {
-    if (!object) return;
-    if (object->objectName() == name && !found.contains(object)) found << object;
-    for (QObject* child : object->children()) findAllIn(child, name, found);
+// The first object named `name` under `object` that is no item or a shown item; the
+// first hidden item of that name goes to `hidden`.
+QObject* findIn(QObject* object, const QString& name, QObject*& hidden) {
+    if (!object) return nullptr;
+    if (object->objectName() == name) {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item || effectivelyVisible(item)) return object;
+        if (!hidden) hidden = object;
+    }
+    for (QObject* child : object->children())
+        if (QObject* found = findIn(child, name, hidden)) return found;
     if (auto* item = qobject_cast<QQuickItem*>(object))
-        for (QQuickItem* child : item->childItems()) findAllIn(child, name, found);
+        for (QQuickItem* child : item->childItems())
+            if (QObject* found = findIn(child, name, hidden)) return found;
+    return nullptr;
 }
 
 // Pages stacked in the navigator share their controls' names: the one shown wins.
 QObject* find(const QString& name) {
     if (!g_view) return nullptr;
-    QList<QObject*> found;
-    findAllIn(g_view->rootObject(), name, found);
-    findAllIn(g_view->contentItem(), name, found);
-    for (QObject* object : found)
-        if (effectivelyVisible(qobject_cast<QQuickItem*>(object))) return object;
-    return found.isEmpty() ? nullptr : found.first();
+    QObject* hidden = nullptr;
+    if (QObject* found = findIn(g_view->rootObject(), name, hidden)) return found;
+    if (QObject* found = findIn(g_view->contentItem(), name, hidden)) return found;
+    return hidden;
 }
 
 QJsonObject state() {
@@ -239,6 +246,10 @@ QJsonObject handle(const QJsonObject& command) {
         detached(AuthService::instance().signIn(command.value(QStringLiteral("email")).toString(),
                                                 command.value(QStringLiteral("password")).toString()),
                  QStringLiteral("Test control: sign-in"));
+        return reply;
+    }
+    if (cmd == QStringLiteral("openLogin")) {
+        detached(showLoginPage(), QStringLiteral("Test control: the sign-in page"));
         return reply;
     }
     if (cmd == QStringLiteral("signOut")) {

@@ -19,12 +19,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
 #include "app_e2e_support.h"
 #include "devserver_process.h"
 #include "harness/test_env.h"
+#include "x_pointer.h"
 
 namespace tamrivel::test::app {
 namespace {
@@ -37,46 +35,6 @@ QJsonObject cmd(const QString& name, QJsonObject args = {}) {
 bool shown(const QJsonObject& s) {
     return s.value("rootPlaced").toBool() && s.value("windowVisible").toBool() && s.value("shell").toBool();
 }
-
-// The X server's pointer, as a person's mouse.
-class XPointer {
-public:
-    XPointer() {
-        int screenNumber = 0;
-        m_connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(m_connection)) return;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-        m_root = it.data->root;
-    }
-    ~XPointer() { xcb_disconnect(m_connection); }
-    bool ok() const { return m_root != 0; }
-    void moveTo(int x, int y) {
-        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
-        sync();
-    }
-    void click(int x, int y) {
-        moveTo(x, y);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
-        QThread::msleep(30);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
-    }
-    // One notch of the wheel: down scrolls the page towards its end.
-    void wheel(int x, int y, bool down) {
-        moveTo(x, y);
-        const uint8_t button = down ? 5 : 4;
-        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
-    }
-
-private:
-    void sync() { free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
-};
 
 // gnome-keyring on the session bus this test runs on, unlocked, with its files in a
 // folder of its own.
@@ -129,12 +87,12 @@ protected:
             if (found.value("inSight").toBool() || !found.value("visible").toBool()) break;
             const QJsonObject window = app.command(cmd("find", {{"name", "authScroller"}}));
             const bool below = found.value("itemScreenY").toInt() > window.value("screenY").toInt();
-            pointer.wheel(window.value("screenX").toInt(), window.value("screenY").toInt(), below);
+            pointer.wheel({window.value("screenX").toInt(), window.value("screenY").toInt()}, below);
             QThread::msleep(120);
         }
         ASSERT_TRUE(found.value("inSight").toBool()) << name.toStdString() << ": " << QJsonDocument(found).toJson().toStdString();
         ASSERT_TRUE(found.value("enabled").toBool()) << name.toStdString();
-        pointer.click(found.value("screenX").toInt(), found.value("screenY").toInt());
+        pointer.click({found.value("screenX").toInt(), found.value("screenY").toInt()});
     }
     void type(AppProcess& app, const QString& field, const QString& text) {
         press(app, field);
