@@ -2,7 +2,6 @@
 
 #include "l10n/texts.h"
 #include "services/auth_service.h"
-#include "utils/navigator.h"
 
 namespace tamrivel {
 
@@ -111,6 +110,23 @@ bool AuthPageState::beginOperation() {
     setError(account::unavailableText());
     endOperation();
     return false;
+}
+
+QCoro::Task<bool> AuthPageState::completes(QCoro::Task<void> call) {
+    QPointer<AuthPageState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!stillShown(self)) co_return false;
+    endOperation();
+    if (failure) {
+        showFailure(failure);
+        co_return false;
+    }
+    co_return true;
 }
 
 void AuthPageState::showFailure(std::exception_ptr error) { setError(authErrorText(std::move(error))); }

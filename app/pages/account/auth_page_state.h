@@ -18,10 +18,15 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QPointer>
+
+#include <QCoroTask>
+
 #include <exception>
 #include <optional>
 
 #include "services/account/account_rules.h"
+#include "utils/navigator.h"
 #include "utils/notice_host.h"
 
 namespace tamrivel {
@@ -102,6 +107,28 @@ protected:
     // Sets busy; without a backend client shows the fixed banner, clears busy again
     // and answers false (nothing is sent).
     bool beginOperation();
+    // Awaits the running operation's account call. Only while the page is still shown:
+    // clears busy and, when the call failed, puts its words in the banner. The call's
+    // result when it succeeded and the page is shown; none otherwise.
+    template <typename T>
+    QCoro::Task<std::optional<T>> completes(QCoro::Task<T> call) {
+        QPointer<AuthPageState> self(this);
+        std::exception_ptr failure;
+        std::optional<T> result;
+        try {
+            result = co_await std::move(call);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!stillShown(self)) co_return std::nullopt;
+        endOperation();
+        if (failure) {
+            showFailure(failure);
+            co_return std::nullopt;
+        }
+        co_return result;
+    }
+    QCoro::Task<bool> completes(QCoro::Task<void> call);
     // The banner for a failed account call.
     void showFailure(std::exception_ptr error);
     void endOperation();

@@ -36,31 +36,21 @@ void ForgotPasswordPageState::sendCode() {
 QCoro::Task<void> ForgotPasswordPageState::runSendCode(QString email) {
     QPointer<ForgotPasswordPageState> self(this);
     const NoticeContext notices = NoticeHost::capture();
-    std::exception_ptr failure;
-    try {
-        co_await AuthService::instance().sendPasswordResetCode(email);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self)) co_return;
-    // Not busy first: the fields that appear take the keyboard.
-    endOperation();
-    if (failure) {
-        showFailure(failure);
-    } else {
-        const bool wasSent = m_codeSent;
-        const QString notice = codeSentNotice();
-        m_codeSent = true;
-        m_codeSentTo = email;
-        // Every code sent makes the next reset verify again.
-        m_verifiedEmail.reset();
-        m_claimDeferred = false;
-        setCodeError(std::nullopt);
-        if (!wasSent) emit codeSentChanged();
-        if (notice != codeSentNotice()) emit codeSentNoticeChanged();
-        const account::Words sent = account::codeSentText(email);
-        notices.show(sent.english, sent.chinese);
-    }
+    // Not busy by then: the fields that appear take the keyboard.
+    const bool sent = co_await completes(AuthService::instance().sendPasswordResetCode(email));
+    if (!sent || !stillShown(self)) co_return;
+    const bool wasSent = m_codeSent;
+    const QString notice = codeSentNotice();
+    m_codeSent = true;
+    m_codeSentTo = email;
+    // Every code sent makes the next reset verify again.
+    m_verifiedEmail.reset();
+    m_claimDeferred = false;
+    setCodeError(std::nullopt);
+    if (!wasSent) emit codeSentChanged();
+    if (notice != codeSentNotice()) emit codeSentNoticeChanged();
+    const account::Words words = account::codeSentText(email);
+    notices.show(words.english, words.chinese);
 }
 
 void ForgotPasswordPageState::submit() {
@@ -81,36 +71,39 @@ void ForgotPasswordPageState::submit() {
     detached(runReset(address, entered, typed), QStringLiteral("Resetting the password"));
 }
 
+namespace {
+
+// Verifies the code when asked to (remembering it on the page while it is shown, since
+// the sign-in stands even if the update fails), then sets the password. Whether the
+// verified sign-in could not move the device's rows yet.
+QCoro::Task<bool> verifyThenUpdate(QPointer<ForgotPasswordPageState> page, bool verify, QString email, QString code,
+                                   QString password, bool claimDeferred) {
+    if (verify) {
+        const SignInOutcome outcome = co_await AuthService::instance().verifyRecoveryCode(email, code);
+        claimDeferred = outcome.claimDeferred;
+        if (page) page->rememberVerified(email, claimDeferred);
+    }
+    co_await AuthService::instance().updatePassword(password);
+    co_return claimDeferred;
+}
+
+}  // namespace
+
+void ForgotPasswordPageState::rememberVerified(const QString& email, bool claimDeferred) {
+    m_verifiedEmail = email;
+    m_claimDeferred = claimDeferred;
+}
+
 QCoro::Task<void> ForgotPasswordPageState::runReset(QString email, QString code, QString password) {
     QPointer<ForgotPasswordPageState> self(this);
     const NoticeContext notices = NoticeHost::capture();
     const bool verify = m_verifiedEmail != email;
-    bool claimDeferred = m_claimDeferred;
-    std::exception_ptr failure;
-    try {
-        if (verify) {
-            const SignInOutcome outcome = co_await AuthService::instance().verifyRecoveryCode(email, code);
-            claimDeferred = outcome.claimDeferred;
-            // The sign-in stands even if the password update below fails.
-            if (self) {
-                self->m_verifiedEmail = email;
-                self->m_claimDeferred = claimDeferred;
-            }
-        }
-        co_await AuthService::instance().updatePassword(password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self)) co_return;
-    if (failure) {
-        showFailure(failure);
-        endOperation();
-        co_return;
-    }
+    const std::optional<bool> claimDeferred =
+        co_await completes(verifyThenUpdate(self, verify, email, code, password, m_claimDeferred));
+    if (!claimDeferred || !stillShown(self)) co_return;
     const account::Words reset = account::passwordResetText();
     notices.show(reset.english, reset.chinese);
-    if (claimDeferred) noticeDeferredClaim(notices);
-    endOperation();
+    if (*claimDeferred) noticeDeferredClaim(notices);
     closeWith(true);
 }
 

@@ -39,6 +39,9 @@ public:
     // Stage two's button and Enter in the confirmation field.
     Q_INVOKABLE void submit();
 
+    // A recovery code verified for `email` (the next reset only sets the password).
+    void rememberVerified(const QString& email, bool claimDeferred);
+
 signals:
     void codeSentChanged();
     void codeSentNoticeChanged();

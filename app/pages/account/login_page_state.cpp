@@ -65,25 +65,15 @@ void LoginPageState::sendCode() {
 QCoro::Task<void> LoginPageState::runSendCode(QString email) {
     QPointer<LoginPageState> self(this);
     const NoticeContext notices = NoticeHost::capture();
-    std::exception_ptr failure;
-    try {
-        co_await AuthService::instance().sendLoginCode(email);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self)) co_return;
-    // Not busy first: the code field that appears takes the keyboard.
-    endOperation();
-    if (failure) {
-        showFailure(failure);
-        co_return;
-    }
+    // Not busy by then: the code field that appears takes the keyboard.
+    const bool sent = co_await completes(AuthService::instance().sendLoginCode(email));
+    if (!sent || !stillShown(self)) co_return;
     m_codeSent = true;
     m_codeSentTo = email;
     publish();
     setCodeError(std::nullopt);
-    const account::Words sent = account::codeSentText(email);
-    notices.show(sent.english, sent.chinese);
+    const account::Words words = account::codeSentText(email);
+    notices.show(words.english, words.chinese);
 }
 
 void LoginPageState::verifyCode() {
@@ -95,27 +85,16 @@ void LoginPageState::verifyCode() {
     setError(std::nullopt);
     if (!emailError().isEmpty() || !codeError().isEmpty()) return;
     if (!beginOperation()) return;
-    detached(runVerifyCode(address, entered), QStringLiteral("Signing in with a code"));
+    detached(runSignIn(AuthService::instance().verifyLoginCode(address, entered)),
+             QStringLiteral("Signing in with a code"));
 }
 
-QCoro::Task<void> LoginPageState::runVerifyCode(QString email, QString code) {
+QCoro::Task<void> LoginPageState::runSignIn(QCoro::Task<SignInOutcome> signingIn) {
     QPointer<LoginPageState> self(this);
     const NoticeContext notices = NoticeHost::capture();
-    std::exception_ptr failure;
-    SignInOutcome outcome;
-    try {
-        outcome = co_await AuthService::instance().verifyLoginCode(email, code);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self)) co_return;
-    if (failure) {
-        showFailure(failure);
-        endOperation();
-        co_return;
-    }
-    if (outcome.claimDeferred) noticeDeferredClaim(notices);
-    endOperation();
+    const std::optional<SignInOutcome> outcome = co_await completes(std::move(signingIn));
+    if (!outcome || !stillShown(self)) co_return;
+    if (outcome->claimDeferred) noticeDeferredClaim(notices);
     closeWith(true);
 }
 
@@ -128,28 +107,7 @@ void LoginPageState::submitPassword() {
     setError(std::nullopt);
     if (!emailError().isEmpty() || !passwordError().isEmpty()) return;
     if (!beginOperation()) return;
-    detached(runPasswordSignIn(address, typed), QStringLiteral("Signing in"));
-}
-
-QCoro::Task<void> LoginPageState::runPasswordSignIn(QString email, QString password) {
-    QPointer<LoginPageState> self(this);
-    const NoticeContext notices = NoticeHost::capture();
-    std::exception_ptr failure;
-    SignInOutcome outcome;
-    try {
-        outcome = co_await AuthService::instance().signIn(email, password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self)) co_return;
-    if (failure) {
-        showFailure(failure);
-        endOperation();
-        co_return;
-    }
-    if (outcome.claimDeferred) noticeDeferredClaim(notices);
-    endOperation();
-    closeWith(true);
+    detached(runSignIn(AuthService::instance().signIn(address, typed)), QStringLiteral("Signing in"));
 }
 
 void LoginPageState::toggleMode() {

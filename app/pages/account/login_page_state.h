@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "pages/account/auth_page_state.h"
+#include "services/auth_service.h"
 
 namespace tamrivel {
 
@@ -61,8 +62,8 @@ protected:
 
 private:
     QCoro::Task<void> runSendCode(QString email);
-    QCoro::Task<void> runVerifyCode(QString email, QString code);
-    QCoro::Task<void> runPasswordSignIn(QString email, QString password);
+    // A sign-in by code or password: closes the page with true once it succeeded.
+    QCoro::Task<void> runSignIn(QCoro::Task<SignInOutcome> signingIn);
     QCoro::Task<void> runForgotPassword(QString email);
     QCoro::Task<void> runRegister();
     struct Shown {

@@ -42,22 +42,11 @@ void RegisterPageState::submit() {
 QCoro::Task<void> RegisterPageState::runSignUp(QString name, QString email, QString password) {
     QPointer<RegisterPageState> self(this);
     const NoticeContext notices = NoticeHost::capture();
-    std::exception_ptr failure;
-    SignUpOutcome outcome;
-    try {
-        outcome = co_await AuthService::instance().signUp(name, email, password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self)) co_return;
-    if (failure) {
-        showFailure(failure);
-        endOperation();
-        co_return;
-    }
-    endOperation();
-    if (outcome.signedIn) {
-        if (outcome.claimDeferred) noticeDeferredClaim(notices);
+    const std::optional<SignUpOutcome> outcome =
+        co_await completes(AuthService::instance().signUp(name, email, password));
+    if (!outcome || !stillShown(self)) co_return;
+    if (outcome->signedIn) {
+        if (outcome->claimDeferred) noticeDeferredClaim(notices);
         closeWith(true);
         co_return;
     }

@@ -62,9 +62,10 @@ public:
     static QStringList& openedLinks();
     static bool& linksFail();
 
-    // The screen: a navigator host filling an 800 x 640 window; then the sign-in page
+    // The screen: a navigator host filling a window tall enough for every form (the
+    // wheel scrolls what is taller); then the sign-in page
     // through showLoginPage, whose result lands in `login`.
-    void load(QSize size = {800, 640});
+    void load(QSize size = {800, 960});
     void openLogin();
     void setChinese(bool zh);
 
