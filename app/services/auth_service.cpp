@@ -18,6 +18,7 @@
 #include "services/session_keyring_store.h"
 #include "services/session_preferences_store.h"
 #include "services/settings/settings_keys.h"
+#include "utils/error_text.h"
 #include "platform/clock/clock.h"
 
 namespace tamrivel {
@@ -175,16 +176,6 @@ AuthClient& AuthService::requireAuth() const {
 }
 
 namespace {
-
-QString errorText(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
 
 QString pendingClaimKey() { return QString::fromLatin1(prefs::kDeferredClaimAccount); }
 

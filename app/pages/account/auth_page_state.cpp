@@ -112,6 +112,15 @@ bool AuthPageState::beginOperation() {
     return false;
 }
 
+std::optional<QString> AuthPageState::beginCodeRequest() {
+    if (m_busy) return std::nullopt;
+    const QString address = trimmedEmail();
+    setEmailError(account::emailError(address));
+    setError(std::nullopt);
+    if (m_emailError || !beginOperation()) return std::nullopt;
+    return address;
+}
+
 QCoro::Task<bool> AuthPageState::completes(QCoro::Task<void> call) {
     QPointer<AuthPageState> self(this);
     std::exception_ptr failure;

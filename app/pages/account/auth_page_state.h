@@ -107,6 +107,9 @@ protected:
     // Sets busy; without a backend client shows the fixed banner, clears busy again
     // and answers false (nothing is sent).
     bool beginOperation();
+    // The start of sending a code: not while busy; the e-mail rule (clearing the banner);
+    // then beginOperation. The trimmed address when the request may go out.
+    std::optional<QString> beginCodeRequest();
     // Awaits the running operation's account call. Only while the page is still shown:
     // clears busy and, when the call failed, puts its words in the banner. The call's
     // result when it succeeded and the page is shown; none otherwise.

@@ -24,13 +24,8 @@ QString ForgotPasswordPageState::codeSentNotice() const {
 }
 
 void ForgotPasswordPageState::sendCode() {
-    if (busy()) return;
-    const QString address = trimmedEmail();
-    setEmailError(account::emailError(address));
-    setError(std::nullopt);
-    if (!emailError().isEmpty()) return;
-    if (!beginOperation()) return;
-    detached(runSendCode(address), QStringLiteral("Sending a recovery code"));
+    const std::optional<QString> address = beginCodeRequest();
+    if (address) detached(runSendCode(*address), QStringLiteral("Sending a recovery code"));
 }
 
 QCoro::Task<void> ForgotPasswordPageState::runSendCode(QString email) {

@@ -53,13 +53,8 @@ void LoginPageState::submit() {
 }
 
 void LoginPageState::sendCode() {
-    if (busy()) return;
-    const QString address = trimmedEmail();
-    setEmailError(account::emailError(address));
-    setError(std::nullopt);
-    if (!emailError().isEmpty()) return;
-    if (!beginOperation()) return;
-    detached(runSendCode(address), QStringLiteral("Sending a sign-in code"));
+    const std::optional<QString> address = beginCodeRequest();
+    if (address) detached(runSendCode(*address), QStringLiteral("Sending a sign-in code"));
 }
 
 QCoro::Task<void> LoginPageState::runSendCode(QString email) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "account_screen_test.h"
+#include "auth_error_cases.h"
 #include "harness/run_task.h"
 #include "services/auth_service.h"
 #include "utils/navigator.h"
@@ -114,31 +115,12 @@ TEST_F(LoginPage, ACodeIsEightCharactersWhateverTheyAre) {
 }
 
 TEST_F(LoginPage, EveryErrorCodeShowsItsTextInBothLanguages) {
-    struct Case {
-        const char* code;
-        const char* english;
-        const char* chinese;
-    } cases[] = {
-        {"invalid_credentials", "Incorrect email or password", "邮箱或密码不正确"},
-        {"email_not_confirmed", "Please confirm your email first", "请先到邮箱完成确认"},
-        {"user_already_exists", "This email is already registered", "该邮箱已被注册"},
-        {"email_exists", "This email is already registered", "该邮箱已被注册"},
-        {"weak_password", "Password must be at least 6 characters", "密码至少需要 6 位"},
-        {"email_address_invalid", "Please enter a valid email address", "请输入有效的邮箱地址"},
-        {"over_email_send_rate_limit", "Too many attempts. Please try again later.", "尝试过于频繁，请稍后再试"},
-        {"over_request_rate_limit", "Too many attempts. Please try again later.", "尝试过于频繁，请稍后再试"},
-        {"otp_expired", "The code is incorrect or has expired", "验证码不正确或已过期"},
-        {"same_password", "New password can't be the same as the current one", "新密码不能与当前密码相同"},
-        // Any other code, or none: the server's own words in both languages.
-        {"signup_disabled", "Signups not allowed for this instance", "Signups not allowed for this instance"},
-        {"", "Signups not allowed for this instance", "Signups not allowed for this instance"},
-    };
     openLogin();
     fill("loginEmailField", freshEmail());
     fill("loginPasswordField", "whatever-1");
-    for (const Case& c : cases) {
+    for (const tamrivel::test::AuthErrorCase& c : tamrivel::test::kAuthErrorCases) {
         SCOPED_TRACE(c.code);
-        QJsonObject body{{"msg", "Signups not allowed for this instance"}};
+        QJsonObject body{{"msg", tamrivel::test::kOwnMessage}};
         if (c.code[0]) body.insert("error_code", c.code);
         fault({{"path", "/auth/v1/token"}, {"status", 400}, {"body", body}, {"count", 1}});
         click("authSubmit");
