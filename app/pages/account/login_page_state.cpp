@@ -120,41 +120,28 @@ void LoginPageState::toggleMode() {
 void LoginPageState::openForgotPassword() {
     if (busy() || m_childOpen) return;
     m_childOpen = true;
-    detached(runForgotPassword(trimmedEmail()), QStringLiteral("The password reset page"));
-}
-
-QCoro::Task<void> LoginPageState::runForgotPassword(QString email) {
-    QPointer<LoginPageState> self(this);
-    std::optional<bool> reset;
-    try {
-        reset = co_await showForgotPasswordPage(email);
-    } catch (...) {
-        if (self) self->m_childOpen = false;
-        throw;
-    }
-    if (!stillShown(self)) co_return;
-    m_childOpen = false;
-    if (reset == true) closeWith(true);
+    detached(runChildPage(showForgotPasswordPage(trimmedEmail())), QStringLiteral("The password reset page"));
 }
 
 void LoginPageState::openRegister() {
     if (busy() || m_childOpen) return;
     m_childOpen = true;
-    detached(runRegister(), QStringLiteral("The registration page"));
+    detached(runChildPage(showRegisterPage()), QStringLiteral("The registration page"));
 }
 
-QCoro::Task<void> LoginPageState::runRegister() {
+QCoro::Task<void> LoginPageState::runChildPage(QCoro::Task<std::optional<bool>> opening) {
     QPointer<LoginPageState> self(this);
-    std::optional<bool> registered;
+    std::optional<bool> signedIn;
     try {
-        registered = co_await showRegisterPage();
+        signedIn = co_await std::move(opening);
     } catch (...) {
         if (self) self->m_childOpen = false;
         throw;
     }
     if (!stillShown(self)) co_return;
     m_childOpen = false;
-    if (registered == true) closeWith(true);
+    // Signed in through it: the result goes on to whoever opened this page.
+    if (signedIn == true) closeWith(true);
 }
 
 QCoro::Task<std::optional<bool>> showLoginPage() {

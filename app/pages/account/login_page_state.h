@@ -64,8 +64,8 @@ private:
     QCoro::Task<void> runSendCode(QString email);
     // A sign-in by code or password: closes the page with true once it succeeded.
     QCoro::Task<void> runSignIn(QCoro::Task<SignInOutcome> signingIn);
-    QCoro::Task<void> runForgotPassword(QString email);
-    QCoro::Task<void> runRegister();
+    // The reset or registration page opened from here; true from it closes this page too.
+    QCoro::Task<void> runChildPage(QCoro::Task<std::optional<bool>> opening);
     struct Shown {
         bool useCode = false;
         bool codeSent = false;
