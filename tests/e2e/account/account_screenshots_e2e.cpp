@@ -122,6 +122,24 @@ TEST_P(AccountScreenshots, EachPageWithAnErrorBanner) {
     shoot("reset_code");
 }
 
+QCoro::Task<void> openInvitation() { co_await Navigator::instance().showDialog(QStringLiteral("FirstHarvestDialog")); }
+
+TEST_P(AccountScreenshots, TheFirstHarvestInvitation) {
+    openInvitation();
+    waitShown("firstHarvestSignIn");
+    ASSERT_TRUE(screen->pointer().moveTo({4, 930}));
+    screen->settle(400);
+    const QImage image = screen->window()->grabWindow();
+    const QString file = artifactsDir() + QStringLiteral("/account_first_harvest_%1_%2.png")
+                                              .arg(zh() ? "zh" : "en", dark() ? "dark" : "light");
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    QQuickItem* dialog = item("firstHarvestDialog");
+    EXPECT_LE(distance(image.pixelColor(dialog->mapToScene(QPointF(dialog->width() / 2, 8)).toPoint()),
+                       scheme().surfaceContainerHigh()),
+              2);
+    EXPECT_EQ(text("firstHarvestTitle"), zh() ? "第一滴蜂蜜到手" : "Your first drop of honey");
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, AccountScreenshots, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "Dark" : "Light") +
