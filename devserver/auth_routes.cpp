@@ -15,7 +15,8 @@ namespace {
 constexpr std::size_t kMaxBody = 1 << 20;
 constexpr int kMinPassword = 6;
 constexpr int kMaxPassword = 72;
-constexpr int kCodeLength = 6;
+// One-time e-mail codes are 8 digits, as the hosted project sends them (the app asks for 8).
+constexpr int kCodeLength = 8;
 
 struct AuthError {
     int status;

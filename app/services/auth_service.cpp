@@ -15,7 +15,10 @@
 #include "services/app_environment.h"
 #include "services/garden_repository.h"
 #include "services/log/app_file_logger.h"
+#include "services/session_keyring_store.h"
 #include "services/session_preferences_store.h"
+#include "services/settings/settings_keys.h"
+#include "utils/error_text.h"
 #include "platform/clock/clock.h"
 
 namespace tamrivel {
@@ -89,21 +92,29 @@ backend::ClientOptions AuthService::clientOptions(const desktop::AppConfig& conf
 }
 
 QCoro::Task<void> AuthService::initialize() {
+    std::unique_ptr<SessionKeyringStore> store;
+    std::optional<backend::ClientOptions> options;
+    QString failure;
     try {
-        const backend::ClientOptions options = clientOptions(AppEnvironment::instance().config());
-        initializeWith(options, AppEnvironment::instance().preferences());
+        options = clientOptions(AppEnvironment::instance().config());
+        desktop::Preferences& preferences = AppEnvironment::instance().preferences();
+        const QString key = SessionPreferencesStore::storageKey(options->baseUrl);
+        const QString service = QString::fromLatin1(kProductName);
+        store = co_await SessionKeyringStore::open(preferences, key, service);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Supabase initialize failed: ") +
-                                  QString::fromUtf8(e.what());
+        failure = QString::fromUtf8(e.what());
     }
-    co_return;
+    if (!failure.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Supabase initialize failed: ") + failure;
+        co_return;
+    }
+    initializeWith(*options, std::move(store));
 }
 
 bool AuthService::initializeWith(const backend::ClientOptions& options,
-                                 desktop::Preferences& preferences) {
+                                 std::unique_ptr<backend::SessionStore> store) {
     try {
-        auto store = std::make_unique<SessionPreferencesStore>(
-            preferences, SessionPreferencesStore::storageKey(options.baseUrl));
+        if (!store) throw std::runtime_error("no session store");
         auto client = std::make_unique<backend::BackendClient>(options, store.get());
         connect(client->auth(), &AuthClient::authStateChanged, this, &AuthService::onAuthEvent);
         m_client.reset();
@@ -164,29 +175,107 @@ AuthClient& AuthService::requireAuth() const {
     return *m_client->auth();
 }
 
-QCoro::Task<void> AuthService::activateAccount() {
-    const std::optional<QString> account = currentUserId();
-    if (!account) co_return;
-    const QString deviceId = m_users.deviceId();
-    const QString accountId = *account;
-    if (m_steps.claimLocalData)
-        co_await m_steps.claimLocalData(deviceId, accountId);
-    else
-        appFileLogger().warning(
-            QStringLiteral("Sign-in without the local data steps: rows stay with the device"));
-    m_users.syncWithAuth();
-    if (m_steps.flowerDefaultsIfEmpty) co_await m_steps.flowerDefaultsIfEmpty();
+namespace {
+
+QString pendingClaimKey() { return QString::fromLatin1(prefs::kDeferredClaimAccount); }
+
+void rememberDeferredClaim(const QString& accountId) {
+    try {
+        AppEnvironment::instance().preferences().setString(pendingClaimKey(), accountId);
+    } catch (const std::exception& e) {
+        appFileLogger().error(QStringLiteral("Remembering the deferred move of this device's data failed"),
+                              QString::fromUtf8(e.what()));
+    }
 }
 
-QCoro::Task<void> AuthService::signIn(QString email, QString password) {
+void forgetDeferredClaim() {
+    try {
+        AppEnvironment::instance().preferences().remove(pendingClaimKey());
+    } catch (const std::exception& e) {
+        appFileLogger().error(QStringLiteral("Forgetting the deferred move of this device's data failed"),
+                              QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<QString> deferredClaimAccount() {
+    try {
+        return AppEnvironment::instance().preferences().getString(pendingClaimKey());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QCoro::Task<bool> AuthService::activateAccount() {
+    const std::optional<QString> account = currentUserId();
+    if (!account) co_return true;
+    const QString deviceId = m_users.deviceId();
+    const QString accountId = *account;
+    std::exception_ptr failure;
+    try {
+        if (m_steps.claimLocalData)
+            co_await m_steps.claimLocalData(deviceId, accountId);
+        else
+            appFileLogger().warning(
+                QStringLiteral("Sign-in without the local data steps: rows stay with the device"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Signed in either way: the effective id follows the session.
+    m_users.syncWithAuth();
+    if (!failure) {
+        try {
+            if (m_steps.flowerDefaultsIfEmpty) co_await m_steps.flowerDefaultsIfEmpty();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure) co_return true;
+    appFileLogger().error(QStringLiteral("Moving this device's data to the account failed"), errorText(failure));
+    rememberDeferredClaim(accountId);
+    co_return false;
+}
+
+QCoro::Task<void> AuthService::retryDeferredClaim() {
+    const std::optional<QString> pending = deferredClaimAccount();
+    if (!pending) co_return;
+    const std::optional<QString> account = currentUserId();
+    if (!account || *account != *pending) {
+        forgetDeferredClaim();
+        co_return;
+    }
+    const QString deviceId = m_users.deviceId();
+    const QString accountId = *account;
+    std::exception_ptr failure;
+    int moved = 0;
+    try {
+        if (m_steps.claimLocalData) moved = co_await m_steps.claimLocalData(deviceId, accountId);
+        if (m_steps.flowerDefaultsIfEmpty) co_await m_steps.flowerDefaultsIfEmpty();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        appFileLogger().error(QStringLiteral("Moving this device's data to the account failed again"),
+                              errorText(failure));
+        co_return;
+    }
+    forgetDeferredClaim();
+    appFileLogger().info(QStringLiteral("Moved %1 rows of this device to the account").arg(moved));
+}
+
+QCoro::Task<SignInOutcome> AuthService::signIn(QString email, QString password) {
     AuthClient& auth = requireAuth();
     const QString address = email.trimmed();
     co_await auth.signInWithPassword(address, password);
-    co_await activateAccount();
+    const bool moved = co_await activateAccount();
     m_analytics.logSignIn(QStringLiteral("email"));
+    SignInOutcome outcome;
+    outcome.claimDeferred = !moved;
+    co_return outcome;
 }
 
-QCoro::Task<bool> AuthService::signUp(QString name, QString email, QString password) {
+QCoro::Task<SignUpOutcome> AuthService::signUp(QString name, QString email, QString password) {
     AuthClient& auth = requireAuth();
     const QString address = email.trimmed();
     QJsonObject data;
@@ -196,9 +285,14 @@ QCoro::Task<bool> AuthService::signUp(QString name, QString email, QString passw
     std::optional<backend::User> user = result.user;
     if (!user && result.session) user = result.session->user;
     const bool verified = user && user->emailConfirmedAt.has_value();
-    if (result.session) co_await activateAccount();
+    SignUpOutcome outcome;
+    outcome.signedIn = result.session.has_value();
+    if (outcome.signedIn) {
+        const bool moved = co_await activateAccount();
+        outcome.claimDeferred = !moved;
+    }
     m_analytics.logSignUp(QStringLiteral("email"), verified);
-    co_return result.session.has_value();
+    co_return outcome;
 }
 
 QCoro::Task<void> AuthService::sendLoginCode(QString email) {
@@ -208,17 +302,20 @@ QCoro::Task<void> AuthService::sendLoginCode(QString email) {
     co_await auth.sendEmailCode(address, true, noData);
 }
 
-QCoro::Task<void> AuthService::verifyLoginCode(QString email, QString code) {
+QCoro::Task<SignInOutcome> AuthService::verifyLoginCode(QString email, QString code) {
     AuthClient& auth = requireAuth();
     const QString address = email.trimmed();
     const QString token = code.trimmed();
     co_await auth.verifyEmailCode(address, token, AuthClient::OtpType::Email);
-    co_await activateAccount();
+    const bool moved = co_await activateAccount();
     const std::optional<backend::User> user = currentUser();
     if (user && isNewAccount(user->createdAt, Clock::instance().nowMs()))
         m_analytics.logSignUp(QStringLiteral("email_code"), user->emailConfirmedAt.has_value());
     else
         m_analytics.logSignIn(QStringLiteral("email_code"));
+    SignInOutcome outcome;
+    outcome.claimDeferred = !moved;
+    co_return outcome;
 }
 
 QCoro::Task<void> AuthService::sendPasswordResetCode(QString email) {
@@ -227,13 +324,16 @@ QCoro::Task<void> AuthService::sendPasswordResetCode(QString email) {
     co_await auth.sendRecoveryCode(address);
 }
 
-QCoro::Task<void> AuthService::verifyRecoveryCode(QString email, QString code) {
+QCoro::Task<SignInOutcome> AuthService::verifyRecoveryCode(QString email, QString code) {
     AuthClient& auth = requireAuth();
     const QString address = email.trimmed();
     const QString token = code.trimmed();
     co_await auth.verifyEmailCode(address, token, AuthClient::OtpType::Recovery);
-    co_await activateAccount();
+    const bool moved = co_await activateAccount();
     m_analytics.logSignIn(QStringLiteral("recovery_code"));
+    SignInOutcome outcome;
+    outcome.claimDeferred = !moved;
+    co_return outcome;
 }
 
 QCoro::Task<void> AuthService::updatePassword(QString password) {

@@ -5,9 +5,16 @@
 // changes, sign-out and account deletion, over the backend client. After every
 // successful sign-in the device's signed-out rows are handed to the account.
 //
-// The session lives in the backend client (kept in the preferences file), the
-// effective user id in UserStore; this class keeps neither. Backend errors reach
-// the caller unchanged and are not logged here. UI thread only.
+// The session lives in the backend client (kept in the desktop keyring, or where
+// there is none in the preferences file: SessionKeyringStore), the effective user id
+// in UserStore; this class keeps neither. Backend errors reach the caller unchanged
+// and are not logged here.
+//
+// A sign-in whose backend step succeeded counts as succeeded even when moving the
+// device's rows to the account fails afterwards: the failure is logged, the outcome
+// says so (the screens tell the user), the rows stay under the device id and the move
+// is tried again at the next start while that account is signed in
+// (retryDeferredClaim). UI thread only.
 
 #include <QJsonObject>
 #include <QString>
@@ -22,6 +29,7 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/client_options.h"
 #include "platform/backend/session.h"
+#include "platform/backend/session_store.h"
 #include "services/user_store.h"
 
 namespace tamrivel {
@@ -35,8 +43,20 @@ struct AppConfig;
 }  // namespace desktop
 
 class AnalyticsService;
-class SessionPreferencesStore;
+class SessionKeyringStore;
 class Texts;
+
+// How a sign-in ended once the backend had signed the user in.
+struct SignInOutcome {
+    // The device's rows could not be moved to the account yet (see above).
+    bool claimDeferred = false;
+};
+
+struct SignUpOutcome {
+    // False while the address awaits confirmation (nothing else happened then).
+    bool signedIn = false;
+    bool claimDeferred = false;
+};
 
 // What a sign-in and a sign-out do to the local data (the garden repository's
 // operations in the app).
@@ -65,14 +85,14 @@ public:
 
     void setLocalDataSteps(LocalDataSteps steps) { m_steps = std::move(steps); }
 
-    // Start-up: creates the backend client from the configuration's backend URL and
-    // publishable key, with the session kept in the app's preferences. Never fails:
-    // a failure is printed as "Supabase initialize failed: <error>" and the app runs
-    // without account, sync and analytics.
+    // Start-up: reads the kept session (keyring or preferences file) and creates the
+    // backend client from the configuration's backend URL and publishable key. Never
+    // fails: a failure is printed as "Supabase initialize failed: <error>" and the app
+    // runs without account, sync and analytics.
     QCoro::Task<void> initialize();
-    // The same with explicit options and preferences file (which must outlive the
-    // service). Returns whether the client exists afterwards.
-    bool initializeWith(const backend::ClientOptions& options, desktop::Preferences& preferences);
+    // The same with explicit options and session store. Returns whether the client
+    // exists afterwards.
+    bool initializeWith(const backend::ClientOptions& options, std::unique_ptr<backend::SessionStore> store);
     // Client options for a configuration; throws std::runtime_error without a
     // backend URL or key.
     static backend::ClientOptions clientOptions(const desktop::AppConfig& config);
@@ -83,6 +103,8 @@ public:
     bool isSignedIn() const;
     // Null until initialize() created it.
     backend::BackendClient* client() const { return m_client.get(); }
+    // Where the session is kept; null until initialize() created the client.
+    backend::SessionStore* sessionStore() const { return m_store.get(); }
 
     std::optional<backend::User> currentUser() const;
     std::optional<QString> email() const;
@@ -91,14 +113,12 @@ public:
 
     std::optional<QString> currentUserId() const override;
 
-    QCoro::Task<void> signIn(QString email, QString password);
-    // True when the backend signed the user in; false while the address awaits
-    // confirmation (nothing else happens then).
-    QCoro::Task<bool> signUp(QString name, QString email, QString password);
+    QCoro::Task<SignInOutcome> signIn(QString email, QString password);
+    QCoro::Task<SignUpOutcome> signUp(QString name, QString email, QString password);
     QCoro::Task<void> sendLoginCode(QString email);
-    QCoro::Task<void> verifyLoginCode(QString email, QString code);
+    QCoro::Task<SignInOutcome> verifyLoginCode(QString email, QString code);
     QCoro::Task<void> sendPasswordResetCode(QString email);
-    QCoro::Task<void> verifyRecoveryCode(QString email, QString code);
+    QCoro::Task<SignInOutcome> verifyRecoveryCode(QString email, QString code);
     QCoro::Task<void> updatePassword(QString password);
     QCoro::Task<void> updateDisplayName(QString name);
     // Forgets the local session first (the logout request is best effort), then
@@ -108,19 +128,27 @@ public:
     // The backend procedure "delete_account"; errors reach the caller.
     QCoro::Task<void> deleteAccount();
 
+    // Start-up, once the database is open: moves the device's rows to the signed-in
+    // account when an earlier sign-in could not. Failures are logged (the move is tried
+    // again at the next start); a deferred move of an account that is no longer signed
+    // in is dropped (its next sign-in moves the rows).
+    QCoro::Task<void> retryDeferredClaim();
+
     // A code sign-in of an account created less than ten whole minutes from now
     // (either way) counts as a registration.
     static bool isNewAccount(const QString& createdAt, qint64 nowMs);
 
 private:
     backend::AuthClient& requireAuth() const;
-    QCoro::Task<void> activateAccount();
+    // Hands the device's rows to the signed-in account and switches the effective id;
+    // false when the rows could not be moved (logged, tried again at the next start).
+    QCoro::Task<bool> activateAccount();
     void onAuthEvent(backend::AuthClient::Event event);
 
     UserStore& m_users;
     AnalyticsService& m_analytics;
     LocalDataSteps m_steps;
-    std::unique_ptr<SessionPreferencesStore> m_store;
+    std::unique_ptr<backend::SessionStore> m_store;
     std::unique_ptr<backend::BackendClient> m_client;
 };
 

@@ -9,20 +9,11 @@
 #include "services/powersync/supabase_connector.h"
 #include "services/user_store.h"
 #include "utils/detached.h"
+#include "utils/error_text.h"
 
 namespace tamrivel {
 
 namespace {
-
-QString errorText(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
 
 QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> appDatabase() {
     auto opening = AppDatabase::instance().database();

@@ -20,6 +20,8 @@
 #include "services/active_focus_store.h"
 #include "services/analytics_service.h"
 #include "services/auth_service.h"
+#include "services/app_db.h"
+#include "pages/harvest/first_harvest_prompt_dialog.h"
 #include "pages/timer/focus_entry.h"
 #include "services/garden_repository.h"
 #include "services/settings/setting_stores.h"
@@ -140,6 +142,11 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     deps.sendEvent = [](const QString& name) { AnalyticsService::instance().logEvent(name, {}); };
     co_await sync.init();
 
+#ifdef TAMRIVEL_HAVE_AUTH
+    // An earlier sign-in that could not move this device's rows to the account.
+    co_await AuthService::instance().retryDeferredClaim();
+#endif
+
     // While the first download after sign-in is pending, the sync service repairs the
     // default garden itself once it has the account's rows.
     if (!sync.deferDefaultGardenSeeding()) co_await GardenRepository::instance().flowerDefaultsIfEmpty();
@@ -159,6 +166,7 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     context.savedLocale = [] { return LocaleStore::instance().languageCode(); };
     context.onboardingCompleted = [] { return OnboardingStore::instance().completed(); };
     followStores();
+    focus::FirstHarvestPrompt::setInstance(&FirstHarvestPromptDialog::instance());
 
     TrayController::instance().initTray(context.savedLocale());
 

@@ -7,12 +7,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QQuickView>
 
 #include <functional>
@@ -20,6 +22,7 @@
 
 #include "host_api/host.h"
 #include "l10n/texts.h"
+#include "pages/account/login_entry.h"
 #include "services/auth_service.h"
 #include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
@@ -37,29 +40,46 @@ namespace {
 QPointer<QQuickView> g_view;
 // Wall-clock time of the first frame drawn with the root view in place (benchmarks).
 qint64 g_firstFrameEpochMs = 0;
+// Wall-clock time of the first frame whose shell's tabs belong to the signed-in account
+// (benchmarks); 0 while signed out, and again after each sign-out.
+qint64 g_signedInFrameEpochMs = 0;
 
-QObject* findIn(QObject* object, const QString& name) {
-    if (!object) return nullptr;
-    if (object->objectName() == name) return object;
+bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && item->opacity() > 0; }
+
+// The first object named `name` under `object` that is no item or a shown item; the
+// first hidden item of that name goes to `hidden`.
+// Items are reached both as object children and as visual children: each is visited
+// once, or the walk doubles at every level of the tree.
+QObject* findIn(QObject* object, const QString& name, QObject*& hidden, QSet<QObject*>& seen) {
+    if (!object || seen.contains(object)) return nullptr;
+    seen.insert(object);
+    if (object->objectName() == name) {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item || effectivelyVisible(item)) return object;
+        if (!hidden) hidden = object;
+    }
     for (QObject* child : object->children())
-        if (QObject* found = findIn(child, name)) return found;
+        if (QObject* found = findIn(child, name, hidden, seen)) return found;
     if (auto* item = qobject_cast<QQuickItem*>(object))
         for (QQuickItem* child : item->childItems())
-            if (QObject* found = findIn(child, name)) return found;
+            if (QObject* found = findIn(child, name, hidden, seen)) return found;
     return nullptr;
 }
 
+// Pages stacked in the navigator share their controls' names: the one shown wins.
 QObject* find(const QString& name) {
     if (!g_view) return nullptr;
-    if (QObject* found = findIn(g_view->rootObject(), name)) return found;
-    return findIn(g_view->contentItem(), name);
+    QObject* hidden = nullptr;
+    QSet<QObject*> seen;
+    if (QObject* found = findIn(g_view->rootObject(), name, hidden, seen)) return found;
+    if (QObject* found = findIn(g_view->contentItem(), name, hidden, seen)) return found;
+    return hidden;
 }
-
-bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && item->opacity() > 0; }
 
 QJsonObject state() {
     QJsonObject result;
     result[QStringLiteral("firstFrameEpochMs")] = static_cast<double>(g_firstFrameEpochMs);
+    result[QStringLiteral("signedInFrameEpochMs")] = static_cast<double>(g_signedInFrameEpochMs);
     result[QStringLiteral("rootPlaced")] = g_view && g_view->rootObject() != nullptr;
     result[QStringLiteral("windowVisible")] = g_view && g_view->isVisible();
     result[QStringLiteral("winId")] = g_view && g_view->handle() ? QString::number(g_view->winId()) : QString();
@@ -81,6 +101,7 @@ QJsonObject state() {
     result[QStringLiteral("isDark")] = Theme::instance().isDark();
     result[QStringLiteral("userId")] = UserStore::instance().userId();
     result[QStringLiteral("hasAccount")] = UserStore::instance().hasAccount();
+    result[QStringLiteral("email")] = AuthService::instance().email().value_or(QString());
     QObject* shellState = find(QStringLiteral("appShellState"));
     result[QStringLiteral("shell")] = shellState != nullptr;
     result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingContent")) != nullptr;
@@ -121,16 +142,23 @@ QJsonObject handle(const QJsonObject& command) {
         reply[QStringLiteral("exists")] = object != nullptr;
         auto* item = qobject_cast<QQuickItem*>(object);
         reply[QStringLiteral("visible")] = effectivelyVisible(item);
+        if (item && g_view) {
+            // Where a pointer through the X server presses it: the centre of the part a
+            // person sees, or of the whole item while none of it is in sight.
+            const QPoint whole =
+                g_view->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            const std::optional<QPoint> seen = visibleCentreOnScreen(item);
+            const QPoint centre = seen ? QPoint((QPointF(*seen) / g_view->devicePixelRatio()).toPoint()) : whole;
+            reply[QStringLiteral("inSight")] = seen.has_value();
+            reply[QStringLiteral("screenX")] = centre.x();
+            reply[QStringLiteral("screenY")] = centre.y();
+            reply[QStringLiteral("itemScreenY")] = whole.y();
+            reply[QStringLiteral("enabled")] = item->isEnabled();
+        }
         if (object) {
             for (const QString& property : {QStringLiteral("text"), QStringLiteral("objectName")})
                 if (object->metaObject()->indexOfProperty(property.toLatin1().constData()) >= 0)
                     reply[property] = toJson(object->property(property.toLatin1().constData()));
-            // Where a pointer would press it: its centre on the screen.
-            if (item && g_view) {
-                const QPoint centre = g_view->mapToGlobal(item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
-                reply[QStringLiteral("screenX")] = centre.x();
-                reply[QStringLiteral("screenY")] = centre.y();
-            }
             const QString wanted = command.value(QStringLiteral("property")).toString();
             if (!wanted.isEmpty()) reply[QStringLiteral("value")] = toJson(object->property(wanted.toLatin1().constData()));
         }
@@ -188,6 +216,28 @@ QJsonObject handle(const QJsonObject& command) {
         }
         return reply;
     }
+    if (cmd == QStringLiteral("type")) {
+        // Key presses of each character to the item that has the keyboard focus.
+        if (!g_view || !g_view->activeFocusItem()) {
+            reply[QStringLiteral("ok")] = false;
+            return reply;
+        }
+        for (const QChar c : command.value(QStringLiteral("text")).toString()) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(g_view, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(g_view, &release);
+        }
+        return reply;
+    }
+    if (cmd == QStringLiteral("key")) {
+        const int key = command.value(QStringLiteral("key")).toInt();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(g_view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(g_view, &release);
+        return reply;
+    }
     if (cmd == QStringLiteral("set")) {
         QObject* object = find(command.value(QStringLiteral("name")).toString());
         reply[QStringLiteral("ok")] =
@@ -226,6 +276,10 @@ QJsonObject handle(const QJsonObject& command) {
                  QStringLiteral("Test control: sign-in"));
         return reply;
     }
+    if (cmd == QStringLiteral("openLogin")) {
+        detached(showLoginPage(), QStringLiteral("Test control: the sign-in page"));
+        return reply;
+    }
     if (cmd == QStringLiteral("signOut")) {
         detached(AuthService::instance().signOut(), QStringLiteral("Test control: sign-out"));
         return reply;
@@ -250,6 +304,15 @@ void startTestControl(host::Host* host) {
         QObject::connect(g_view, &QQuickWindow::frameSwapped, g_view, [] {
             if (!g_firstFrameEpochMs && g_view && g_view->rootObject())
                 g_firstFrameEpochMs = QDateTime::currentMSecsSinceEpoch();
+            if (!UserStore::instance().hasAccount()) {
+                g_signedInFrameEpochMs = 0;
+            } else if (!g_signedInFrameEpochMs) {
+                static QPointer<QObject> shellState;
+                if (!shellState) shellState = find(QStringLiteral("appShellState"));
+                const QStringList keys = shellState ? shellState->property("tabKeys").toStringList() : QStringList();
+                if (!keys.isEmpty() && keys.first().endsWith(QLatin1Char('-') + UserStore::instance().userId()))
+                    g_signedInFrameEpochMs = QDateTime::currentMSecsSinceEpoch();
+            }
         });
     auto* server = new QLocalServer(QCoreApplication::instance());
     server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -46,7 +46,7 @@ T.TextField {
             AppText {
                 objectName: "textFieldLabel"
                 visible: control.label.length > 0
-                x: 16
+                x: control.leftPadding
                 y: control.labelRaised ? 6 : (parent.height - height) / 2
                 text: control.label
                 textStyle: control.labelRaised ? Theme.typography.bodySmall : Theme.typography.bodyLarge

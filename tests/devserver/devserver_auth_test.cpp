@@ -307,7 +307,7 @@ TEST_F(AuthTest, ConfirmationCodeConfirmsAndSignsIn) {
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].toObject().value("kind").toString(), "signup");
     const std::string code = mails[0].toObject().value("code").toString().toStdString();
-    EXPECT_EQ(code.size(), 6u);
+    EXPECT_EQ(code.size(), 8u);
 
     const QJsonObject verify{{"type", "email"}, {"email", "Confirm@example.com "}, {"token", QString::fromStdString(code)}};
     Reply r = confirming->post("/auth/v1/verify", verify);

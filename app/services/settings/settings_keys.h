@@ -48,6 +48,8 @@ inline constexpr const char* kAlertSound = "alertSound";                // text,
 inline constexpr const char* kWhiteNoiseEnabled = "whiteNoiseEnabled";  // bool, false
 inline constexpr const char* kWhiteNoise = "whiteNoise";                // text, the first white noise
 inline constexpr const char* kFirstHarvestPromptShown = "first_harvest_prompt_shown";  // bool, false
+// AuthService: the account whose sign-in could not move this device's rows yet (text).
+inline constexpr const char* kDeferredClaimAccount = "deferred_claim_account";
 
 inline constexpr const char* kDefaultAlertSound = focus::kDefaultAlertSound;
 inline constexpr const char* kDefaultWhiteNoise = focus::kDefaultWhiteNoise;

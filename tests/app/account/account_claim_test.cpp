@@ -100,7 +100,7 @@ TEST(AccountClaim, SignInMovesTheDeviceRowsAndMergesTheDefaultGardens) {
     const QString email = QString("claim%1@example.test").arg(QCoreApplication::applicationPid());
     const QString password = QString("Pw-claim-%1-secret").arg(QCoreApplication::applicationPid());
     SuiteLogs::addSecret(password);
-    ASSERT_TRUE(runTask(auth.signUp("Gil", email, password)));
+    ASSERT_TRUE(runTask(auth.signUp("Gil", email, password)).signedIn);
     SuiteLogs::addSecret(auth.client()->auth()->session()->accessToken);
     SuiteLogs::addSecret(auth.client()->auth()->session()->refreshToken);
     const QString account = *auth.currentUserId();

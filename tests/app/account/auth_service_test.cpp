@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "auth_error_cases.h"
 #include "devserver_process.h"
 #include "harness/test_env.h"
 #include "l10n/texts.h"
@@ -256,7 +257,7 @@ TEST_F(AuthServiceTest, RegistrationThatSignsInHandsTheDeviceRowsToTheAccount) {
     const QString password = freshPassword();
     SuiteLogs::addSecret(password);
 
-    EXPECT_TRUE(runTask(auth->signUp("  Ann Lee ", "  " + freshEmail() + " ", password)));
+    EXPECT_TRUE(runTask(auth->signUp("  Ann Lee ", "  " + freshEmail() + " ", password)).signedIn);
     recordSessionSecrets();
     ASSERT_TRUE(auth->isSignedIn());
     const QString account = *auth->currentUserId();
@@ -292,7 +293,7 @@ TEST_F(AuthServiceTest, RegistrationAwaitingConfirmationChangesNothingUntilTheCo
     const QString password = freshPassword();
     SuiteLogs::addSecret(password);
 
-    EXPECT_FALSE(runTask(auth->signUp("Bo", email, password)));
+    EXPECT_FALSE(runTask(auth->signUp("Bo", email, password)).signedIn);
     EXPECT_FALSE(auth->isSignedIn());
     EXPECT_EQ(users->userId(), device);
     EXPECT_EQ(rowsOf("gardens", device), 1);
@@ -560,32 +561,10 @@ TEST_F(AuthServiceTest, DeletingTheAccountRemovesItOnTheServer) {
 }
 
 TEST(AccountErrorTexts, AuthenticationErrorsByCode) {
-    struct Case {
-        const char* code;
-        const char* english;
-        const char* chinese;
-    } cases[] = {
-        {"invalid_credentials", "Incorrect email or password", "邮箱或密码不正确"},
-        {"email_not_confirmed", "Please confirm your email first", "请先到邮箱完成确认"},
-        {"user_already_exists", "This email is already registered", "该邮箱已被注册"},
-        {"email_exists", "This email is already registered", "该邮箱已被注册"},
-        {"weak_password", "Password must be at least 6 characters", "密码至少需要 6 位"},
-        {"email_address_invalid", "Please enter a valid email address", "请输入有效的邮箱地址"},
-        {"over_email_send_rate_limit", "Too many attempts. Please try again later.",
-         "尝试过于频繁，请稍后再试"},
-        {"over_request_rate_limit", "Too many attempts. Please try again later.",
-         "尝试过于频繁，请稍后再试"},
-        {"otp_expired", "The code is incorrect or has expired", "验证码不正确或已过期"},
-        {"same_password", "New password can't be the same as the current one",
-         "新密码不能与当前密码相同"},
-        // Anything else: the error's own message in both languages.
-        {"signup_disabled", "Server says no", "Server says no"},
-        {"", "Server says no", "Server says no"},
-    };
-    for (const Case& c : cases) {
+    for (const tamrivel::test::AuthErrorCase& c : tamrivel::test::kAuthErrorCases) {
         SCOPED_TRACE(c.code);
         const auto error =
-            std::make_exception_ptr(backend::AuthError("Server says no", c.code, 400));
+            std::make_exception_ptr(backend::AuthError(tamrivel::test::kOwnMessage, c.code, 400));
         EXPECT_EQ(authErrorMessage(error, false), QString::fromUtf8(c.english));
         EXPECT_EQ(authErrorMessage(error, true), QString::fromUtf8(c.chinese));
         // Deletion words authentication errors the same way.

@@ -47,7 +47,7 @@ void StorageTest::SetUpTestSuite() {
     backend::ClientOptions options;
     options.baseUrl = QStringLiteral("http://127.0.0.1:9");
     options.apiKey = QStringLiteral("storage-test");
-    AuthService::instance().initializeWith(options, AppEnvironment::instance().preferences());
+    AuthService::instance().initializeWith(options, std::make_unique<backend::MemorySessionStore>());
     AnalyticsService::instance().init();
     AnalyticsService::instance().logEvent(QStringLiteral("storage_test_start"), {});
 }

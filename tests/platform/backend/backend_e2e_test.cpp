@@ -158,7 +158,7 @@ TEST_F(AuthFlow, EmailCodeSignsInAndCreatesTheAccount) {
 
     runTask(client->auth()->sendEmailCode(email));
     const QString code = server->lastCode(email);
-    ASSERT_EQ(code.size(), 6);
+    ASSERT_EQ(code.size(), 8);
     const Session s =
         runTask(client->auth()->verifyEmailCode(email, code, AuthClient::OtpType::Email));
     EXPECT_EQ(s.user.email, email.toLower());
