@@ -142,10 +142,8 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     deps.sendEvent = [](const QString& name) { AnalyticsService::instance().logEvent(name, {}); };
     co_await sync.init();
 
-#ifdef TAMRIVEL_HAVE_AUTH
     // An earlier sign-in that could not move this device's rows to the account.
     co_await AuthService::instance().retryDeferredClaim();
-#endif
 
     // While the first download after sign-in is pending, the sync service repairs the
     // default garden itself once it has the account's rows.
