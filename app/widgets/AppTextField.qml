@@ -75,9 +75,14 @@ T.TextField {
             id: errorLine
             objectName: "textFieldError"
             visible: control.hasError
-            x: 16
+            // A field too narrow for its error (a short answer box) lets the line run out
+            // to the left, still ending under the field's right edge.
+            readonly property real room: parent.width - 32 - (counterLine.visible ? counterLine.implicitWidth + 12 : 0)
+            readonly property bool overflows: implicitWidth > room && room < 160
+            x: overflows ? parent.width - 16 - width : 16
             y: 56 + 4
-            width: parent.width - 32 - (counterLine.visible ? counterLine.implicitWidth + 12 : 0)
+            width: overflows ? Math.min(implicitWidth, 240) : room
+            horizontalAlignment: overflows ? Text.AlignRight : Text.AlignLeft
             text: control.errorText
             textStyle: Theme.typography.bodySmall
             color: Theme.colors.error

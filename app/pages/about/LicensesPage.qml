@@ -39,7 +39,7 @@ PageFrame {
         Layout.bottomMargin: 16
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: L10n.t("tamrivel is built with these open-source components. Each row shows its licence in full.",
+        text: L10n.t("tamrivel is built with these open-source components. Open one to read its licence in full.",
                      "tamrivel 使用了以下开源组件，点开每一项可查看完整的许可条款。")
         textStyle: Theme.typography.bodyMedium
         color: Theme.colors.onSurfaceVariant
