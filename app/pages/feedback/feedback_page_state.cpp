@@ -15,15 +15,10 @@ namespace tamrivel {
 
 namespace {
 
-bool differs(const std::optional<feedback::Words>& a, const std::optional<feedback::Words>& b) {
-    if (a.has_value() != b.has_value()) return true;
-    return a && (a->english != b->english || a->chinese != b->chinese);
-}
-
 template <typename Signal>
 void setWords(FeedbackPageState* state, std::optional<feedback::Words>& field, std::optional<feedback::Words> words,
               Signal changed) {
-    if (!differs(field, words)) return;
+    if (field == words) return;
     field = std::move(words);
     emit(state->*changed)();
 }

@@ -19,20 +19,13 @@
 #include <memory>
 #include <optional>
 
+#include "models/app_version_status.h"
+
 class QNetworkAccessManager;
 
 namespace tamrivel {
 
 class Clock;
-
-struct AppVersionStatus {
-    QString currentVersion;  // empty until the check has read it
-    std::optional<QString> latestVersion;
-    std::optional<QString> updateUrl;
-    bool hasUpdate = false;
-
-    bool operator==(const AppVersionStatus&) const = default;
-};
 
 class AppVersionService : public QObject {
     Q_OBJECT
