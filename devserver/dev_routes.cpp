@@ -42,7 +42,8 @@ void DevServer::registerDev() {
         }
         auto lock = store().lock();
         Stmt s(store().db(), "INSERT INTO feedback (received_at, content_type, body) VALUES (?, ?, ?)");
-        s.bind(1, nowMicros()).bind(2, headerOr(req, "Content-Type")).bind(3, toJson(*body)).run();
+        // Kept as sent, so a test can see the client's key order.
+        s.bind(1, nowMicros()).bind(2, headerOr(req, "Content-Type")).bind(3, req.body).run();
         writeJson(res, 201, toJson(QJsonObject{{"id", qint64(sqlite3_last_insert_rowid(store().db()))}}));
     });
 
@@ -52,7 +53,8 @@ void DevServer::registerDev() {
         QJsonArray out;
         while (s.step())
             out.append(QJsonObject{{"id", qint64(s.integer(0))}, {"received_at", qs(isoTime(s.integer(1)))},
-                                   {"content_type", qs(s.text(2))}, {"body", *parseJson(s.text(3), nullptr)}});
+                                   {"content_type", qs(s.text(2))}, {"body", *parseJson(s.text(3), nullptr)},
+                                   {"raw", qs(s.text(3))}});
         writeJson(res, 200, toJson(out));
     });
 

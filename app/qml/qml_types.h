@@ -13,6 +13,7 @@
 #include "services/device/sound_service.h"
 #include "services/focus/break_session.h"
 #include "services/focus/running_focus_session.h"
+#include "services/update/app_version_service.h"
 #include "theme/theme.h"
 #include "utils/keyed_list_model.h"
 #include "utils/navigator.h"
@@ -93,6 +94,17 @@ struct LinksForeign {
     QML_SINGLETON
 public:
     static tamrivel::Links* create(QQmlEngine*, QJSEngine*) { return cppOwned(&tamrivel::Links::instance()); }
+};
+
+struct AppVersionForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrivel::AppVersionService)
+    QML_NAMED_ELEMENT(AppVersion)
+    QML_SINGLETON
+public:
+    static tamrivel::AppVersionService* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&tamrivel::AppVersionService::instance());
+    }
 };
 
 struct RunningFocusSessionForeign {

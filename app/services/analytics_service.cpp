@@ -40,7 +40,7 @@ QString analyticsPlatform() {
 }
 
 QString analyticsAppVersion() {
-    return QString::fromLatin1(kProductVersion).section(QLatin1Char('+'), 0, 0);
+    return appVersionText();
 }
 
 QJsonObject AnalyticsRow::toJson() const {

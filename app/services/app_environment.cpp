@@ -8,6 +8,8 @@
 
 namespace tamrivel {
 
+QString appVersionText() { return QString::fromLatin1(kProductVersion).section(QLatin1Char('+'), 0, 0); }
+
 AppEnvironment& AppEnvironment::instance() {
     static AppEnvironment* env = new AppEnvironment;  // lives until the process ends
     return *env;

@@ -20,6 +20,8 @@ inline constexpr const char* kProductName = "tamrivel";
 inline constexpr const char* kCompanyName = "app.tamrivel";
 // Shown and compared as the part before "+"; the part after it is the build number.
 inline constexpr const char* kProductVersion = "1.5.0+29";
+// The version as the app shows and compares it: kProductVersion before the "+".
+QString appVersionText();
 // Bundle identifier sent with feedback.
 inline constexpr const char* kInternalName = "tamrivel";
 // How the app names itself to the screen saver while it keeps the screen on, and the

@@ -157,6 +157,8 @@ struct AccountErrorText {
     QString english;
     QString chinese;
     QString in(bool chinese) const { return chinese ? this->chinese : english; }
+
+    bool operator==(const AccountErrorText&) const = default;
 };
 
 // The words for a failed sign-in, registration, code or password action: fixed texts

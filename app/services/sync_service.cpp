@@ -7,6 +7,7 @@
 #include "services/log/app_file_logger.h"
 #include "services/log/app_log.h"
 #include "services/powersync/supabase_connector.h"
+#include "services/settings/setting_stores.h"
 #include "services/user_store.h"
 #include "utils/detached.h"
 #include "utils/error_text.h"
@@ -29,6 +30,7 @@ SyncService& SyncService::instance() {
         deps.database = &appDatabase;
         deps.userStore = &UserStore::instance();
         deps.syncEndpoint = QUrl(AppEnvironment::instance().config().syncEndpoint);
+        deps.settingsCleared = [] { OnboardingStore::instance().settingsCleared(); };
         return new SyncService(std::move(deps));
     }();
     return *service;
@@ -109,6 +111,7 @@ QCoro::Task<void> SyncService::clearLocalData() {
     setState(SyncState::Off);
     if (m_deps.raiseGardenCounter) m_deps.raiseGardenCounter();
     if (m_deps.raiseSettingsCounter) m_deps.raiseSettingsCounter();
+    if (m_deps.settingsCleared) m_deps.settingsCleared();
     m_changeCounter.raise();
 }
 

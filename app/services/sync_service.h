@@ -64,6 +64,8 @@ public:
         std::function<void()> raiseGardenCounter;
         // Settings store
         std::function<void()> raiseSettingsCounter;
+        // The settings table was emptied by clearLocalData (the first-run flag goes with it).
+        std::function<void()> settingsCleared;
         // Analytics (event name)
         std::function<void(const QString&)> sendEvent;
         // Debug lines ("print") and the file log; defaults: appLog and appFileLogger().

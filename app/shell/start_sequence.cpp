@@ -35,6 +35,7 @@
 #include "services/shell/shell_context.h"
 #include "services/sync_service.h"
 #include "services/tray/tray_controller.h"
+#include "services/update/app_version_service.h"
 #include "services/user_store.h"
 #include "shell/single_instance.h"
 #include "shell/test_control.h"
@@ -47,10 +48,6 @@
 namespace tamrivel {
 
 namespace {
-
-
-// The update check is not built yet; it is started without waiting like the real one.
-QCoro::Task<void> checkForUpdates() { co_return; }
 
 void reportStartFailure(const QString& error) {
     appFileLogger().error(QStringLiteral("Start-up failed"), error);
@@ -168,7 +165,7 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
 
     TrayController::instance().initTray(context.savedLocale());
 
-    detached(checkForUpdates(), QStringLiteral("Update check"));
+    detached(AppVersionService::instance().checkForUpdates(), QStringLiteral("Update check"));
 
     placeRootView(host);
 }

@@ -6,20 +6,24 @@ import Tamrivel
 // wide and 1.6 while focused, in the error colour while `errorText` is set (shown
 // under the field). The label sits in the field while it is empty and unfocused,
 // and above the text otherwise; the hint (`placeholderText`) shows in an empty field
-// once the label is out of its way.
+// once the label is out of its way. `counterText`, when set, sits at the right of the
+// line under the field.
 T.TextField {
     id: control
     property string label
     property string errorText
+    property string counterText
     readonly property bool hasError: errorText.length > 0
+    readonly property real footerHeight: hasError || counterText.length > 0
+                                         ? Math.max(errorLine.implicitHeight, counterLine.implicitHeight) + 4 : 0
     readonly property bool labelRaised: activeFocus || text.length > 0 || preeditText.length > 0
 
     implicitWidth: 280
-    implicitHeight: 56 + (hasError ? errorLine.implicitHeight + 4 : 0)
+    implicitHeight: 56 + footerHeight
     leftPadding: 16
     rightPadding: 16
     topPadding: label.length > 0 ? 24 : 16
-    bottomPadding: (hasError ? errorLine.implicitHeight + 4 : 0) + (label.length > 0 ? 8 : 16)
+    bottomPadding: footerHeight + (label.length > 0 ? 8 : 16)
     verticalAlignment: TextInput.AlignVCenter
 
     color: Theme.colors.onSurface
@@ -71,13 +75,28 @@ T.TextField {
             id: errorLine
             objectName: "textFieldError"
             visible: control.hasError
-            x: 16
+            // A field too narrow for its error (a short answer box) lets the line run out
+            // to the left, still ending under the field's right edge.
+            readonly property real room: parent.width - 32 - (counterLine.visible ? counterLine.implicitWidth + 12 : 0)
+            readonly property bool overflows: implicitWidth > room && room < 160
+            x: overflows ? parent.width - 16 - width : 16
             y: 56 + 4
-            width: parent.width - 32
+            width: overflows ? Math.min(implicitWidth, 240) : room
+            horizontalAlignment: overflows ? Text.AlignRight : Text.AlignLeft
             text: control.errorText
             textStyle: Theme.typography.bodySmall
             color: Theme.colors.error
             wrapMode: Text.Wrap
+        }
+        AppText {
+            id: counterLine
+            objectName: "textFieldCounter"
+            visible: control.counterText.length > 0
+            x: parent.width - 16 - implicitWidth
+            y: 56 + 4
+            text: control.counterText
+            textStyle: Theme.typography.bodySmall
+            color: Theme.colors.onSurfaceVariant
         }
     }
 }

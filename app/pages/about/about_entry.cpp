@@ -1,8 +1,17 @@
 #include "pages/about/about_entry.h"
 
+#include "pages/about/about_page_state.h"
+#include "utils/navigator.h"
+
 namespace tamrivel {
 
-// The page itself comes with the update check.
-QCoro::Task<void> showAboutPage() { co_return; }
+namespace {
+QString pageType() { return QStringLiteral("AboutPage"); }
+}  // namespace
+
+QCoro::Task<void> showAboutPage() {
+    auto* state = new AboutPageState();
+    co_await Navigator::instance().push(pageType(), state);
+}
 
 }  // namespace tamrivel

@@ -9,8 +9,13 @@ QString onboardingPage() { return qmlModuleUrl(QStringLiteral("pages/onboarding/
 }  // namespace
 
 OnboardingGateState::OnboardingGateState(QObject* parent) : QObject(parent) {
-    connect(&ShellContext::instance(), &ShellContext::onboardingCompletedChanged, this,
-            &OnboardingGateState::showOnboardingChanged);
+    connect(&ShellContext::instance(), &ShellContext::onboardingCompletedChanged, this, [this] {
+        ShellContext& context = ShellContext::instance();
+        // Undone while the app runs (its local data was cleared): the first-run page comes
+        // back, and the session reopened at start-up, long since shown, no longer skips it.
+        if (context.onboardingCompleted && !context.onboardingCompleted()) context.restoredSession.reset();
+        emit showOnboardingChanged();
+    });
 }
 
 bool OnboardingGateState::showOnboarding() const {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The onboarding gate: the first-run page while onboarding is not completed and no
-// session was reopened; the app shell otherwise. Without an onboarding page the gate
-// always shows the shell.
+// session was reopened; the app shell otherwise. It follows the flag at once, also when
+// clearing the local data takes it back. Without an onboarding page the gate always
+// shows the shell.
 
 #include <QObject>
 #include <QUrl>

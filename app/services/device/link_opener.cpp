@@ -23,9 +23,13 @@ bool openExternalUrl(const NoticeContext& context, const QString& url) {
                      !parsed.host().isEmpty();
     if (web && opener()->open(parsed)) return true;
     if (!web) appFileLogger().warning(QStringLiteral("Refused to open a non-web address"));
+    showLinkFailure(context);
+    return false;
+}
+
+void showLinkFailure(const NoticeContext& context) {
     context.show(QStringLiteral("Unable to open the website. Please try again later."),
                  QStringLiteral("无法打开官网，请稍后重试"));
-    return false;
 }
 
 Links& Links::instance() {

@@ -18,6 +18,8 @@ namespace tamrivel {
 
 // True when the address was handed to the browser.
 bool openExternalUrl(const NoticeContext& context, const QString& url);
+// The notice of an address that was not opened.
+void showLinkFailure(const NoticeContext& context);
 
 // Tests put their own opener in (the default is the desktop's).
 void setUrlOpener(std::unique_ptr<desktop::UrlOpener> opener);

@@ -124,8 +124,16 @@ QCoro::Task<> OnboardingStore::markCompleted() {
     }
     setValue(true);
     const SettingsEntries entry{{kOnboardingCompleted, QStringLiteral("1")}};
-    co_await TimerSettingsStore::instance().saveAll(entry);
+    try {
+        co_await TimerSettingsStore::instance().saveAll(entry);
+    } catch (...) {
+        // Not stored: the first-run page comes back, so that it can be finished again.
+        setValue(false);
+        throw;
+    }
 }
+
+void OnboardingStore::settingsCleared() { setValue(false); }
 
 QCoro::Task<> syncDailyReminder() {
     co_return;

@@ -108,8 +108,12 @@ public:
     bool completed() const { return m_completed; }
 
     QCoro::Task<> load();
-    // Sets and stores the flag once; later calls do nothing.
+    // Sets and stores the flag once; later calls do nothing. Should the store fail, the
+    // flag goes back to not completed and the error goes to the caller.
     QCoro::Task<> markCompleted();
+    // The settings table was emptied (local data cleared): onboarding is not completed
+    // any more, at once.
+    void settingsCleared();
 
 signals:
     void completedChanged(bool completed);

@@ -140,10 +140,17 @@ std::optional<QJsonObject> AppProcess::waitForState(const std::function<bool(con
                                                     int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
+    QElapsedTimer sincePass;
     while (timer.elapsed() < timeoutMs) {
         const QJsonObject s = state();
         if (!s.isEmpty() && check(s)) return s;
         if (m_process.state() == QProcess::NotRunning) return std::nullopt;
+        // Once a second at most: a click while the page still settles can be lost.
+        if (m_passOnboarding && s.value(QStringLiteral("onboarding")).toBool() &&
+            (!sincePass.isValid() || sincePass.elapsed() > 1000)) {
+            command({{QStringLiteral("cmd"), QStringLiteral("click")}, {QStringLiteral("name"), QStringLiteral("onboardingStart")}});
+            sincePass.start();
+        }
         QThread::msleep(50);
     }
     return std::nullopt;

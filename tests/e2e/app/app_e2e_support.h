@@ -48,10 +48,16 @@ public:
     ~AppProcess();
 
     bool start();
+    // A program started in a fresh data folder shows the first-run page first. Unless it
+    // is kept, waiting for a state goes past that page as a returning user already has:
+    // "Start foraging" with the default 25 minutes (a starter flower in the default
+    // garden), so that tests of the shell begin in the shell.
+    void keepOnboarding() { m_passOnboarding = false; }
     // One command to the control socket and its answer (empty on failure).
     QJsonObject command(const QJsonObject& command, int timeoutMs = 5000);
     QJsonObject state() { return command({{QStringLiteral("cmd"), QStringLiteral("state")}}); }
-    // Waits until `check` holds for the state (polled); the last state seen.
+    // Waits until `check` holds for the state (polled); the last state seen. Goes past
+    // the first-run page unless it is kept (see keepOnboarding).
     std::optional<QJsonObject> waitForState(const std::function<bool(const QJsonObject&)>& check,
                                             int timeoutMs = 20000);
     // Sends the window manager's close request until `done` holds: one right after the
@@ -91,6 +97,7 @@ private:
     QProcess m_process;
     QByteArray m_stderr;
     std::unique_ptr<QLocalSocket> m_socket;
+    bool m_passOnboarding = true;
 };
 
 // The program of this build (build/<dir>/tamrivel).
