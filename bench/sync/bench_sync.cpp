@@ -1,7 +1,8 @@
 // Sync throughput over loopback against tamrivel-devserver.
 //   bench_sync [rows=50000] [changes=5000] [rounds=5]
 // The upload is timed in rounds, each against the same REST writes alone right after it, so
-// that both see the same load on the machine; the medians are compared.
+// that both see the same load on the machine; the medians are compared. The processor time
+// per change of this program and of the stand-in in both shows where an upload's extra time goes.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -13,9 +14,15 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 #include <memory>
 #include <optional>
@@ -72,6 +79,38 @@ bool spinUntil(int ms, int everyMs, const std::function<bool()>& done) {
     }
     return true;
 }
+
+// Processor time (user and system) of this process, in milliseconds.
+double ownCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The same for another process, from /proc/PID/stat (fields 14 and 15, in clock ticks).
+double processCpuMs(qint64 pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    const std::size_t end = line.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(line.substr(end + 2));
+    std::string skipped;
+    for (int i = 0; i < 11; ++i) fields >> skipped;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Processor time of both processes over a stretch of the benchmark.
+struct CpuSpan {
+    double own = 0, server = 0;
+    void add(const CpuSpan& start, qint64 serverPid) {
+        own += ownCpuMs() - start.own;
+        server += processCpuMs(serverPid) - start.server;
+    }
+    static CpuSpan now(qint64 serverPid) { return CpuSpan{ownCpuMs(), processCpuMs(serverPid)}; }
+};
 
 QJsonObject gardenRow(int i, const QString& owner) {
     return QJsonObject{{"id", QStringLiteral("g%1").arg(i, 6, 10, QChar('0'))},
@@ -174,6 +213,7 @@ int main(int argc, char** argv) {
         // same number of REST writes alone, one after the other, round by round.
         const int perRound = std::max(1, std::min(changeCount, rowCount) / rounds);
         std::vector<double> uploadMs, restMs;
+        CpuSpan uploadCpu, restCpu;
         // Looked at every 10 ms with a one-page read: counting the queue at every turn of the
         // event loop would compete with the upload for the UI thread and a read connection.
         const auto queued = [&] { return wait(db->getAll("SELECT EXISTS (SELECT 1 FROM _ts_crud)")).first().value(0).toBool(); };
@@ -190,18 +230,22 @@ int main(int argc, char** argv) {
                 QVariantList args{QStringLiteral("g%1").arg(i, 6, 10, QChar('0'))};
                 wait(db->execute("UPDATE gardens SET sessions = sessions + 1 WHERE id = ?", args));
             }
+            CpuSpan start = CpuSpan::now(server.processId());
             t.restart();
             wait(db->connect(connector));
             if (!spinUntil(600000, 10, [&] { return !queued(); })) throw std::runtime_error("upload did not finish");
             uploadMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            uploadCpu.add(start, server.processId());
             wait(db->disconnect());
 
+            start = CpuSpan::now(server.processId());
             t.restart();
             for (int i = r * perRound; i < (r + 1) * perRound; ++i) {
                 QJsonObject values{{"sessions", i}};
                 wait(client.rest()->update("gardens", QStringLiteral("g%1").arg(i, 6, 10, QChar('0')), values));
             }
             restMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            restCpu.add(start, server.processId());
         }
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
@@ -219,6 +263,11 @@ int main(int argc, char** argv) {
         std::printf("upload / REST writes:           %.2f (goal >= 0.85; rounds:", rest / upload);
         for (std::size_t r = 0; r < uploadMs.size(); ++r) std::printf(" %.2f", restMs[r] / uploadMs[r]);
         std::printf(")\n");
+        const double changes = double(perRound) * rounds;
+        std::printf("processor time per change:      upload %.0f us here and %.0f us in the stand-in; "
+                    "REST writes %.0f us and %.0f us\n",
+                    uploadCpu.own * 1000 / changes, uploadCpu.server * 1000 / changes, restCpu.own * 1000 / changes,
+                    restCpu.server * 1000 / changes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_sync failed: %s\n", e.what());
         server.terminate();

@@ -409,8 +409,15 @@ QCoro::Task<void> CrudTransaction::complete() const {
 QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
     Private::checkNotInsideBody();
     auto guard = co_await d->lock.acquire();
+    // The transaction after this one is known already when it is the cached second: no
+    // write came in between (each drops the cache), so only the one after it is read.
+    std::optional<QueueHead> known;
+    if (d->queueHead.size() > 1 && d->queueHead.first().entries.last().clientId == lastClientId) {
+        CrudTransaction second = d->queueHead.takeAt(1);
+        known = QueueHead{second.transactionId, std::move(second.entries)};
+    }
     d->queueHead.clear();
-    std::function<QList<QueueHead>(Connection&)> complete = [lastClientId](Connection& c) {
+    std::function<QList<QueueHead>(Connection&)> complete = [lastClientId, known](Connection& c) {
         // Internal tables only: no change event.
         commitUnrecorded(c, [&] {
             c.run(QStringLiteral("DELETE FROM _ts_crud WHERE id <= ?"), {lastClientId});
@@ -421,7 +428,11 @@ QCoro::Task<void> SyncDatabase::completeCrudUpTo(qint64 lastClientId) {
         // Still under the write lock: nothing can change the queue before the cache is set.
         // The one after the head too, which the next upload sends while this one completes.
         QList<QueueHead> ahead;
-        if (std::optional<QueueHead> head = readQueueHead(c)) {
+        if (known) {
+            ahead.append(*known);
+            if (std::optional<QueueHead> next = readQueueHead(c, known->entries.last().clientId))
+                ahead.append(std::move(*next));
+        } else if (std::optional<QueueHead> head = readQueueHead(c)) {
             const qint64 end = head->entries.last().clientId;
             ahead.append(std::move(*head));
             if (std::optional<QueueHead> next = readQueueHead(c, end)) ahead.append(std::move(*next));

@@ -112,9 +112,10 @@ TEST_F(SyncServiceTest, EarlyFirstSyncCancelsTheFallbackAndRequeuesOncePerInstal
     EXPECT_TRUE(app->sync->deferDefaultGardenSeeding());
     advance(5000);
     ASSERT_TRUE(spinFor(15000, [&] { return app->sync->firstSyncDone(); }));
-    ASSERT_TRUE(spinFor(5000, [&] { return app->requeues == 1; }));
+    // The requeue's write ends after its call began: wait for its line, not for the call.
+    ASSERT_TRUE(spinFor(5000, [&] { return app->printedCount("Requeued local rows for upload (v2)") == 1; }));
+    EXPECT_EQ(app->requeues, 1);
     EXPECT_EQ(app->preferences->getInt(SyncService::kRequeueVersionKey), 2);
-    EXPECT_EQ(app->printedCount("Requeued local rows for upload (v2)"), 1);
     advance(20000);
     EXPECT_EQ(app->printedCount("First sync is slow, ensuring default garden locally"), 0);
     ASSERT_TRUE(spinFor(5000, [&] { return app->value("SELECT COUNT(*) FROM gardens WHERE is_default = 1") == 1; }));

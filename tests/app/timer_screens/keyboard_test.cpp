@@ -1,6 +1,7 @@
 // The keyboard alone: Tab and Shift+Tab move a visible focus through the sidebar and
 // the page's controls, Enter and Space activate, Escape closes a sheet, and Tab stays
-// inside an open sheet. Offscreen, with the shell as the app builds it.
+// inside an open sheet; the drop-down, the sound sheet and the break take the keyboard too.
+// Offscreen, with the shell as the app builds it.
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 using namespace tamrivel;
 using namespace tamrivel::focus;
+using tamrivel::focus::test::FakeTimerPageData;
 using tamrivel::test::Screen;
 
 namespace {
@@ -112,6 +114,73 @@ TEST_F(KeyboardTest, TheFocusScreensControls) {
     EXPECT_TRUE(screen->waitFor([] { return Navigator::instance().depth() == 0; }));
     ASSERT_EQ(env.sessions.size(), 1u);
     EXPECT_TRUE(env.sessions[0].aborted);
+}
+
+TEST_F(KeyboardTest, TheSoundSheetTheDropDownAndTheBreakButtons) {
+    data.gardensList = {FakeTimerPageData::garden("d", "stored", true),
+                        FakeTimerPageData::garden("c", "Side project", false, "code", 0xFF2E7D32)};
+    load(QStringLiteral("import Tamrivel\nNavigatorHost { TimerPage { anchors.fill: parent } }\n"), {800, 760});
+    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("timerPill") != nullptr; }));
+
+    // The garden drop-down: Space opens its list, the arrow keys move, Enter chooses.
+    ASSERT_TRUE(tabTo("timerPill"));
+    screen->key(Qt::Key_Return);
+    ASSERT_TRUE(screen->waitFor([] { return Navigator::instance().depth() == 1; }));
+    screen->settle(300);
+    ASSERT_TRUE(tabTo("gardenBox"));
+    EXPECT_TRUE(ringShown());
+    screen->key(Qt::Key_Space);
+    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("comboEntry1") != nullptr; }));
+    screen->settle(300);
+    screen->key(Qt::Key_Down);
+    screen->key(Qt::Key_Return);
+    ASSERT_FALSE(data.saves.empty());
+    EXPECT_EQ(data.saves.back(), (QMap<QString, QString>{{"active_garden_id", "c"}}));
+    screen->key(Qt::Key_Escape);
+    ASSERT_TRUE(screen->waitFor([] { return Navigator::instance().depth() == 0; }));
+
+    // A one-minute session without the automatic break.
+    FocusSessionParams p;
+    p.workMinutes = 1;
+    p.autoBreak = false;
+    ASSERT_TRUE(screen->pushPage(QStringLiteral("FocusSessionPage"), new FocusSessionPageState(p)));
+    screen->settle(300);
+
+    // The sound sheet's switches and chips with Space and Enter.
+    ASSERT_TRUE(tabTo("soundButton"));
+    screen->key(Qt::Key_Return);
+    ASSERT_TRUE(screen->waitFor([] { return Navigator::instance().depth() == 2; }));
+    screen->settle(300);
+    ASSERT_TRUE(tabTo("alertSwitch"));
+    screen->key(Qt::Key_Space);
+    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("chip_Chime") != nullptr; }));
+    ASSERT_TRUE(tabTo("chip_Chime"));
+    EXPECT_TRUE(ringShown());
+    screen->key(Qt::Key_Return);
+    EXPECT_TRUE(screen->find<QQuickItem>("chip_Chime")->property("selected").toBool());
+    ASSERT_TRUE(tabTo("noiseSwitch"));
+    screen->key(Qt::Key_Space);
+    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("chip_Ocean") != nullptr; }));
+    ASSERT_TRUE(tabTo("chip_Ocean"));
+    screen->key(Qt::Key_Space);
+    EXPECT_TRUE(screen->find<QQuickItem>("chip_Ocean")->property("selected").toBool());
+    ASSERT_FALSE(env.soundSaves.empty());
+    EXPECT_EQ(env.soundSaves.back(), (SoundChoice{true, "Chime", true, "Ocean"}));
+    screen->key(Qt::Key_Escape);
+    ASSERT_TRUE(screen->waitFor([] { return Navigator::instance().depth() == 1; }));
+
+    // At the end: Start Break, then the break's close button.
+    clock.advance(60'000);
+    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("startBreakButton") != nullptr; }));
+    screen->settle(300);
+    ASSERT_TRUE(tabTo("startBreakButton"));
+    screen->key(Qt::Key_Return);
+    ASSERT_TRUE(screen->waitFor([&] { return screen->findObject("breakCloseButton") != nullptr; }));
+    screen->settle(300);
+    ASSERT_TRUE(tabTo("breakCloseButton"));
+    screen->key(Qt::Key_Return);
+    EXPECT_TRUE(screen->waitFor([] { return Navigator::instance().depth() == 0; }));
+    EXPECT_EQ(env.sessions.size(), 1u);
 }
 
 }  // namespace
