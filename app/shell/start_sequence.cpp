@@ -139,6 +139,7 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
         return GardenRepository::instance().claimLocalData(from, to);
     };
     deps.raiseGardenCounter = [] { GardenRepository::instance().changeCounter().raise(); };
+    deps.raiseSettingsCounter = [] { TimerSettingsStore::instance().changeCounter().raise(); };
     deps.sendEvent = [](const QString& name) { AnalyticsService::instance().logEvent(name, {}); };
     co_await sync.init();
 
