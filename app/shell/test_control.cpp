@@ -27,6 +27,7 @@
 #include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
 #include "services/settings/setting_stores.h"
+#include "services/sync_service.h"
 #include "utils/detached.h"
 #include "services/tray/tray_controller.h"
 #include "services/user_store.h"
@@ -43,6 +44,15 @@ qint64 g_firstFrameEpochMs = 0;
 // Wall-clock time of the first frame whose shell's tabs belong to the signed-in account
 // (benchmarks); 0 while signed out, and again after each sign-out.
 qint64 g_signedInFrameEpochMs = 0;
+// A property a benchmark waits for, and the wall-clock time of the first frame drawn
+// once it held (0 until then).
+struct Watch {
+    QString name;
+    QByteArray property;
+    QJsonValue value;
+    qint64 frameEpochMs = 0;
+};
+Watch g_watch;
 
 bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && item->opacity() > 0; }
 
@@ -102,6 +112,9 @@ QJsonObject state() {
     result[QStringLiteral("userId")] = UserStore::instance().userId();
     result[QStringLiteral("hasAccount")] = UserStore::instance().hasAccount();
     result[QStringLiteral("email")] = AuthService::instance().email().value_or(QString());
+    result[QStringLiteral("syncEnabled")] = SyncService::instance().enabled();
+    result[QStringLiteral("syncState")] = SyncService::instance().stateValue();
+    result[QStringLiteral("watchFrameEpochMs")] = static_cast<double>(g_watch.frameEpochMs);
     QObject* shellState = find(QStringLiteral("appShellState"));
     result[QStringLiteral("shell")] = shellState != nullptr;
     result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingContent")) != nullptr;
@@ -284,6 +297,12 @@ QJsonObject handle(const QJsonObject& command) {
         detached(AuthService::instance().signOut(), QStringLiteral("Test control: sign-out"));
         return reply;
     }
+    if (cmd == QStringLiteral("watch")) {
+        g_watch = {command.value(QStringLiteral("name")).toString(),
+                   command.value(QStringLiteral("property")).toString().toLatin1(),
+                   command.value(QStringLiteral("value")), 0};
+        return reply;
+    }
     if (cmd == QStringLiteral("setThemeMode")) {
         const QString mode = command.value(QStringLiteral("value")).toString();
         detachedWrite(ThemeStore::instance().setMode(settings::parseThemeMode(mode)), QStringLiteral("Test control: theme"));
@@ -304,6 +323,11 @@ void startTestControl(host::Host* host) {
         QObject::connect(g_view, &QQuickWindow::frameSwapped, g_view, [] {
             if (!g_firstFrameEpochMs && g_view && g_view->rootObject())
                 g_firstFrameEpochMs = QDateTime::currentMSecsSinceEpoch();
+            if (!g_watch.name.isEmpty() && !g_watch.frameEpochMs) {
+                QObject* watched = find(g_watch.name);
+                if (watched && toJson(watched->property(g_watch.property.constData())) == g_watch.value)
+                    g_watch.frameEpochMs = QDateTime::currentMSecsSinceEpoch();
+            }
             if (!UserStore::instance().hasAccount()) {
                 g_signedInFrameEpochMs = 0;
             } else if (!g_signedInFrameEpochMs) {
