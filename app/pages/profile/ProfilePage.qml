@@ -41,7 +41,7 @@ AppPage {
                 border.width: 1
                 border.color: Theme.colors.outlineVariant
                 gradient: Gradient {
-                    GradientStop { position: 0; color: Theme.isDark ? Theme.colors.surfaceContainerHigh : Theme.colors.primaryContainer }
+                    GradientStop { position: 0; color: Theme.isDark ? Theme.colors.surfaceContainerHigh : Theme.colors.primaryFixed }
                     GradientStop { position: 1; color: Theme.isDark ? Theme.colors.surfaceContainerLow : Theme.colors.surfaceContainerLowest }
                 }
 

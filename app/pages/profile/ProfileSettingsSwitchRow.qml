@@ -39,14 +39,17 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            RowLayout {
+            // The title as wide as its text while there is room (cut with an ellipsis
+            // when not), and what trails it right after it.
+            Item {
+                id: titleLine
                 Layout.fillWidth: true
-                spacing: 8
+                implicitHeight: Math.max(titleText.implicitHeight, trailingSlot.implicitHeight)
                 AppText {
+                    id: titleText
                     objectName: "rowTitle"
-                    // As wide as its text while there is room, cut with an ellipsis when not.
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, titleLine.width - (trailingSlot.width > 0 ? trailingSlot.width + 8 : 0))
                     text: row.title
                     textStyle: Theme.typography.bodyLarge
                     elide: Text.ElideRight
@@ -54,10 +57,10 @@ Item {
                 }
                 Row {
                     id: trailingSlot
-                    Layout.alignment: Qt.AlignVCenter
+                    x: titleText.width + 8
+                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
                 }
-                Item { Layout.fillWidth: true }
             }
             AppText {
                 objectName: "rowSubtitle"
