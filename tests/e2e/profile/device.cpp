@@ -64,8 +64,10 @@ QJsonObject Device::find(const QString& name) {
 
 bool Device::press(const QString& name, const QString& scroller) {
     QJsonObject found;
-    // A control can still be coming in (a page or a dialog fading in): wait for it.
+    // A control can still be coming in (a page or a dialog fading or sliding in): wait
+    // for it; one that stays out of sight lies below the fold.
     if (!waitFor([&] { return (found = find(name)).value(QStringLiteral("visible")).toBool(); }, 10000)) return false;
+    waitFor([&] { return (found = find(name)).value(QStringLiteral("inSight")).toBool(); }, 1500);
     for (int turn = 0; turn < 40 && !found.value(QStringLiteral("inSight")).toBool(); ++turn) {
         const QJsonObject area = find(scroller);
         if (!area.value(QStringLiteral("visible")).toBool()) return false;
