@@ -39,11 +39,6 @@ using namespace tamrivel::test::app;
 
 namespace {
 
-QJsonObject cmd(const QString& name, QJsonObject args = {}) {
-    args.insert(QStringLiteral("cmd"), name);
-    return args;
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -215,8 +210,8 @@ AppTiming appRun(Device& a, Device& b, const StreamWatcher& account, int expecte
     // The last turn's session is gone (a page animates out before it goes).
     if (!a.waitFor([&] { return !a.find("focusSession").value("exists").toBool(); }))
         return failed("the last session stayed on A");
-    b.app().command(cmd("watch", {{"name", "storagePageState"}, {"property", "dayFocusMinutes"}, {"value", expectedMinutes}}));
-    a.app().command(cmd("watch", {{"name", "focusSession"}, {"property", "completed"}, {"value", true}}));
+    b.app().command(controlCommand("watch", {{"name", "storagePageState"}, {"property", "dayFocusMinutes"}, {"value", expectedMinutes}}));
+    a.app().command(controlCommand("watch", {{"name", "focusSession"}, {"property", "completed"}, {"value", true}}));
     const qsizetype from = account.received();
     if (!a.pressUntil("startButton", [&] { return a.state().value("topPage").toString() == "focusSessionPage"; }, "timerPage"))
         return failed("the session did not start on A");

@@ -41,41 +41,40 @@ QString loginSource() { return QStringLiteral("profile"); }
 
 QString line(const char* prefix, std::exception_ptr error) { return QString::fromUtf8(prefix) + errorText(error); }
 
-ConfirmRequest enableSyncRequest(const NoticeContext& texts) {
+// A yes/no question in the language of `texts`: "Cancel" first, the confirming button second.
+ConfirmRequest question(const NoticeContext& texts, const char* title, const char* titleZh, const char* message,
+                        const char* messageZh, const char* confirm, const char* confirmZh, bool destructive = false) {
+    const auto pick = [&](const char* en, const char* zh) { return texts.t(QString::fromUtf8(en), QString::fromUtf8(zh)); };
     ConfirmRequest r;
-    r.title = texts.t(QStringLiteral("Turn on data sync?"), QStringLiteral("开启数据同步？"));
-    r.message = texts.t(
-        QStringLiteral("Your gardens, flowers and focus records for this account will be synced to the cloud so you can "
-                       "continue on other devices. You can turn it off anytime; your data stays on this device."),
-        QStringLiteral("开启后会把当前账号的花园、花朵与专注记录同步到云端，换设备登录即可继续；随时可以关闭，关闭后数据仍保留在本机。"));
-    r.cancelLabel = texts.t(QStringLiteral("Cancel"), QStringLiteral("取消"));
-    r.confirmLabel = texts.t(QStringLiteral("Turn on"), QStringLiteral("开启"));
+    r.title = pick(title, titleZh);
+    r.message = pick(message, messageZh);
+    r.cancelLabel = pick("Cancel", "取消");
+    r.confirmLabel = pick(confirm, confirmZh);
+    r.destructive = destructive;
     return r;
+}
+
+ConfirmRequest enableSyncRequest(const NoticeContext& texts) {
+    return question(texts, "Turn on data sync?", "开启数据同步？",
+                    "Your gardens, flowers and focus records for this account will be synced to the cloud so you can "
+                    "continue on other devices. You can turn it off anytime; your data stays on this device.",
+                    "开启后会把当前账号的花园、花朵与专注记录同步到云端，换设备登录即可继续；随时可以关闭，关闭后数据仍保留在本机。",
+                    "Turn on", "开启");
 }
 
 ConfirmRequest deleteAccountRequest(const NoticeContext& texts) {
-    ConfirmRequest r;
-    r.title = texts.t(QStringLiteral("Delete account?"), QStringLiteral("删除账号？"));
-    r.message = texts.t(
-        QStringLiteral("Your account and all of its data are permanently deleted — gardens, flowers and focus records in "
-                       "the cloud, and the local copy on this device. This cannot be undone. To just pause sync or switch "
-                       "accounts, sign out instead — your data stays."),
-        QStringLiteral("账号及其全部数据将被永久删除：云端的花园、花朵与专注记录，以及本机这份数据。此操作无法撤销。如果只是想暂停同步或换个账"
-                       "号，退出登录即可，数据会保留。"));
-    r.cancelLabel = texts.t(QStringLiteral("Cancel"), QStringLiteral("取消"));
-    r.confirmLabel = texts.t(QStringLiteral("Continue"), QStringLiteral("继续"));
-    return r;
+    return question(texts, "Delete account?", "删除账号？",
+                    "Your account and all of its data are permanently deleted — gardens, flowers and focus records in "
+                    "the cloud, and the local copy on this device. This cannot be undone. To just pause sync or switch "
+                    "accounts, sign out instead — your data stays.",
+                    "账号及其全部数据将被永久删除：云端的花园、花朵与专注记录，以及本机这份数据。此操作无法撤销。如果只是想暂停同步或换个账"
+                    "号，退出登录即可，数据会保留。",
+                    "Continue", "继续");
 }
 
 ConfirmRequest signOutRequest(const NoticeContext& texts) {
-    ConfirmRequest r;
-    r.title = texts.t(QStringLiteral("Sign out?"), QStringLiteral("退出登录？"));
-    r.message = texts.t(QStringLiteral("Your account data stays safe. This device returns to guest mode."),
-                        QStringLiteral("账号数据仍然保留，本设备将回到访客身份。"));
-    r.cancelLabel = texts.t(QStringLiteral("Cancel"), QStringLiteral("取消"));
-    r.confirmLabel = texts.t(QStringLiteral("Log Out"), QStringLiteral("退出登录"));
-    r.destructive = true;
-    return r;
+    return question(texts, "Sign out?", "退出登录？", "Your account data stays safe. This device returns to guest mode.",
+                    "账号数据仍然保留，本设备将回到访客身份。", "Log Out", "退出登录", true);
 }
 
 bool inChinese(const NoticeContext& texts) { return texts.language() == Language::Zh; }

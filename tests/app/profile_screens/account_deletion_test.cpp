@@ -158,6 +158,20 @@ TEST_F(AccountDeletion, EachOutcomeWithItsWordsItsSyncAndItsData) {
     }
 }
 
+TEST_F(AccountDeletion, TheRowIsDisabledWhileItsDeletionRuns) {
+    setUpAccount();
+    loadShell();
+    fault({{"path", "/rest/v1/rpc/delete_account"}, {"delay_ms", 1500}, {"count", 1}});
+    confirmWithWord();
+    ASSERT_TRUE(screen->waitFor([&] { return !item("deleteAccountRow")->isEnabled(); }));
+    // A second tap while it runs asks nothing.
+    click(QStringLiteral("deleteAccountRow"));
+    screen->settle(200);
+    EXPECT_FALSE(screen->findObject(QStringLiteral("confirmDialog")));
+    EXPECT_EQ(waitNotice(), "Account deleted");
+    EXPECT_FALSE(signedIn());
+}
+
 TEST_F(AccountDeletion, InChineseTheWordsAndTheConfirmationWordAreChinese) {
     setUpAccount();
     setChinese(true);

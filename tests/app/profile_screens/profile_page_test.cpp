@@ -138,6 +138,7 @@ TEST_F(ProfilePage, TheThemeChoiceIsStoredAndTurnsTheUiDark) {
         waitShown(QStringLiteral("profileChoiceDialog"));
         EXPECT_EQ(text("choiceTitle"), "Theme Mode");
         click(QStringLiteral("choice_") + QLatin1String(c.choice));
+        waitGone(QStringLiteral("profileChoiceDialog"));
         ASSERT_TRUE(screen->waitFor([&] { return setting("theme_mode") == QLatin1String(c.stored); }));
         EXPECT_EQ(Theme::instance().isDark(), c.dark);
         EXPECT_EQ(text("themeModeLabel"), c.label);
@@ -175,6 +176,7 @@ TEST_F(ProfilePage, TheLanguageChoiceSwitchesEveryScreenAtOnce) {
         press(QStringLiteral("languageRow"));
         waitShown(QStringLiteral("profileChoiceDialog"));
         click(QStringLiteral("choice_") + QLatin1String(c.choice));
+        waitGone(QStringLiteral("profileChoiceDialog"));
         ASSERT_TRUE(screen->waitFor([&] { return setting("locale") == QLatin1String(c.stored); }));
         screen->settle();
         EXPECT_EQ(Texts::instance().isZh(), c.zh);
@@ -225,7 +227,7 @@ TEST_F(ProfilePage, TheDailyGoalIsStoredShownOnTheTimerAndSentAlsoWhenUnchanged)
 
 TEST_F(ProfilePage, AutoStartBreakIsStoredAndTheTimersSettingsSheetAgrees) {
     loadShell();
-    ASSERT_TRUE(screen->waitFor([&] { return item("autoBreakRow")->property("rowState").value<QObject*>()->property("loaded").toBool(); }));
+    ASSERT_TRUE(screen->waitFor([&] { return rowLoaded("autoBreakRow"); }));
     EXPECT_FALSE(switchOn("autoBreakRow"));
     press(switchOf("autoBreakRow"));
     EXPECT_TRUE(switchOn("autoBreakRow"));
@@ -247,7 +249,7 @@ TEST_F(ProfilePage, AutoStartBreakIsStoredAndTheTimersSettingsSheetAgrees) {
 TEST_F(ProfilePage, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     const QString entry = desktop::LaunchAtLogin::instance().entryPath();
     loadShell();
-    ASSERT_TRUE(screen->waitFor([&] { return item("launchAtLoginRow")->property("rowState").value<QObject*>()->property("loaded").toBool(); }));
+    ASSERT_TRUE(screen->waitFor([&] { return rowLoaded("launchAtLoginRow"); }));
     EXPECT_FALSE(switchOn("launchAtLoginRow"));
 
     press(switchOf("launchAtLoginRow"));
@@ -327,7 +329,7 @@ TEST_F(ProfilePage, TurningSyncOnAsksFirstAndOnlyTheConfirmButtonConnects) {
 TEST_F(ProfilePage, ASyncSwitchThatCannotBeStoredSaysSoAndShowsTheStoredState) {
     signInFresh(QStringLiteral("Syncer"));
     loadShell();
-    ASSERT_TRUE(screen->waitFor([&] { return item("dataSyncRow")->property("rowState").value<QObject*>()->property("loaded").toBool(); }));
+    ASSERT_TRUE(screen->waitFor([&] { return rowLoaded("dataSyncRow"); }));
     breakPreferences(true);
     press(switchOf("dataSyncRow"));
     waitShown(QStringLiteral("confirmDialog"));

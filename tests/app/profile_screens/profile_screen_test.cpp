@@ -151,6 +151,12 @@ bool ProfileScreenTest::switchEnabled(const QString& row) const {
     return s && s->isEnabled();
 }
 
+bool ProfileScreenTest::rowLoaded(const QString& row) const {
+    QQuickItem* r = item(row);
+    QObject* state = r ? r->property("rowState").value<QObject*>() : nullptr;
+    return state && state->property("loaded").toBool();
+}
+
 void ProfileScreenTest::clickOutside() {
     auto* scrim = screen->find<QQuickItem>(QStringLiteral("dialogScrim"));
     ASSERT_TRUE(scrim);

@@ -34,6 +34,8 @@ public:
     QQuickItem* switchOf(const QString& row) const;
     bool switchOn(const QString& row) const;
     bool switchEnabled(const QString& row) const;
+    // The switch row has read its value.
+    bool rowLoaded(const QString& row) const;
     // A click on the scrim of the open dialog, away from it.
     void clickOutside();
     // Key presses carrying the characters (any script) to the focused item.
