@@ -2,11 +2,13 @@ import QtQuick
 import Tamrivel
 
 // A modal dialog around `content`, centred on a scrim. A tap on the scrim or Escape
-// closes it with no result.
+// closes it with no result; a dialog whose content sets `scrimCloses` to false stays
+// open on a tap outside it.
 Item {
     id: frame
     objectName: "dialogFrame"
     property Item content: null
+    readonly property bool scrimCloses: !content || content.scrimCloses !== false
 
     onContentChanged: if (content) content.parent = holder
 
@@ -19,7 +21,7 @@ Item {
         opacity: 0.32
         MouseArea {
             anchors.fill: parent
-            onClicked: Navigator.close(frame)
+            onClicked: if (frame.scrimCloses) Navigator.close(frame)
         }
     }
 

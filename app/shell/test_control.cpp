@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
@@ -27,6 +28,7 @@
 #include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
 #include "services/settings/setting_stores.h"
+#include "services/sync_service.h"
 #include "utils/detached.h"
 #include "services/tray/tray_controller.h"
 #include "services/user_store.h"
@@ -43,6 +45,20 @@ qint64 g_firstFrameEpochMs = 0;
 // Wall-clock time of the first frame whose shell's tabs belong to the signed-in account
 // (benchmarks); 0 while signed out, and again after each sign-out.
 qint64 g_signedInFrameEpochMs = 0;
+// A property a benchmark waits for: the wall-clock time it first held, heard from its
+// change signal (0 until then, and when its object did not exist yet when the watch
+// began), and the time of the first frame drawn once it held.
+struct Watch {
+    QString name;
+    QByteArray property;
+    QJsonValue value;
+    qint64 heldEpochMs = 0;
+    qint64 frameEpochMs = 0;
+    QPointer<QObject> listener;
+};
+Watch g_watch;
+
+bool watchHolds(QObject* watched);
 
 bool effectivelyVisible(QQuickItem* item) { return item && item->isVisible() && item->opacity() > 0; }
 
@@ -102,6 +118,10 @@ QJsonObject state() {
     result[QStringLiteral("userId")] = UserStore::instance().userId();
     result[QStringLiteral("hasAccount")] = UserStore::instance().hasAccount();
     result[QStringLiteral("email")] = AuthService::instance().email().value_or(QString());
+    result[QStringLiteral("syncEnabled")] = SyncService::instance().enabled();
+    result[QStringLiteral("syncState")] = SyncService::instance().stateValue();
+    result[QStringLiteral("watchHeldEpochMs")] = static_cast<double>(g_watch.heldEpochMs);
+    result[QStringLiteral("watchFrameEpochMs")] = static_cast<double>(g_watch.frameEpochMs);
     QObject* shellState = find(QStringLiteral("appShellState"));
     result[QStringLiteral("shell")] = shellState != nullptr;
     result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingContent")) != nullptr;
@@ -131,6 +151,21 @@ std::optional<QPoint> visibleCentreOnScreen(QQuickItem* item) {
 }
 
 QJsonValue toJson(const QVariant& value) { return QJsonValue::fromVariant(value); }
+
+bool watchHolds(QObject* watched) {
+    return watched && toJson(watched->property(g_watch.property.constData())) == g_watch.value;
+}
+
+// Hears the watched property's change signal.
+class WatchListener : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+public slots:
+    void changed() {
+        if (!g_watch.heldEpochMs && watchHolds(parent())) g_watch.heldEpochMs = QDateTime::currentMSecsSinceEpoch();
+    }
+};
 
 QJsonObject handle(const QJsonObject& command) {
     const QString cmd = command.value(QStringLiteral("cmd")).toString();
@@ -284,6 +319,23 @@ QJsonObject handle(const QJsonObject& command) {
         detached(AuthService::instance().signOut(), QStringLiteral("Test control: sign-out"));
         return reply;
     }
+    if (cmd == QStringLiteral("watch")) {
+        delete g_watch.listener;
+        g_watch = {command.value(QStringLiteral("name")).toString(),
+                   command.value(QStringLiteral("property")).toString().toLatin1(),
+                   command.value(QStringLiteral("value")), 0, 0, nullptr};
+        if (QObject* watched = find(g_watch.name)) {
+            const QMetaProperty property =
+                watched->metaObject()->property(watched->metaObject()->indexOfProperty(g_watch.property.constData()));
+            if (property.hasNotifySignal()) {
+                auto* listener = new WatchListener(watched);
+                g_watch.listener = listener;
+                QObject::connect(watched, property.notifySignal(), listener,
+                                 listener->metaObject()->method(listener->metaObject()->indexOfSlot("changed()")));
+            }
+        }
+        return reply;
+    }
     if (cmd == QStringLiteral("setThemeMode")) {
         const QString mode = command.value(QStringLiteral("value")).toString();
         detachedWrite(ThemeStore::instance().setMode(settings::parseThemeMode(mode)), QStringLiteral("Test control: theme"));
@@ -304,6 +356,8 @@ void startTestControl(host::Host* host) {
         QObject::connect(g_view, &QQuickWindow::frameSwapped, g_view, [] {
             if (!g_firstFrameEpochMs && g_view && g_view->rootObject())
                 g_firstFrameEpochMs = QDateTime::currentMSecsSinceEpoch();
+            if (!g_watch.name.isEmpty() && !g_watch.frameEpochMs && watchHolds(find(g_watch.name)))
+                g_watch.frameEpochMs = QDateTime::currentMSecsSinceEpoch();
             if (!UserStore::instance().hasAccount()) {
                 g_signedInFrameEpochMs = 0;
             } else if (!g_signedInFrameEpochMs) {
@@ -337,3 +391,5 @@ void startTestControl(host::Host* host) {
 }
 
 }  // namespace tamrivel
+
+#include "test_control.moc"

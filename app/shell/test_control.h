@@ -4,7 +4,8 @@
 // variable TAMRIVEL_TEST_CONTROL names a socket path, the app listens there (a local
 // socket, owner-only) for one JSON command per line and answers one JSON line each:
 // the shell's state, objects by objectName, invoking their methods, clicks, full
-// screen, tray events and screenshots. Never set in normal use.
+// screen, tray events, screenshots, and the time of the first frame drawn once a
+// watched property held. Never set in normal use.
 
 namespace tamrivel {
 

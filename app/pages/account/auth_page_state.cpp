@@ -103,9 +103,14 @@ void AuthPageState::setNameError(std::optional<Words> words) {
     emit nameErrorChanged();
 }
 
-bool AuthPageState::beginOperation() {
+void AuthPageState::markBusy() {
+    if (m_busy) return;
     m_busy = true;
     emit busyChanged();
+}
+
+bool AuthPageState::beginOperation() {
+    markBusy();
     if (AuthService::instance().isAvailable()) return true;
     setError(account::unavailableText());
     endOperation();

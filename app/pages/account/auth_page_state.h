@@ -104,6 +104,8 @@ protected:
     void setCodeError(std::optional<Words> words);
     void setNameError(std::optional<Words> words);
 
+    // Sets busy: every input, link and the submit button is disabled.
+    void markBusy();
     // Sets busy; without a backend client shows the fixed banner, clears busy again
     // and answers false (nothing is sent).
     bool beginOperation();

@@ -55,6 +55,7 @@ QUrl AppShellState::tabSource(int index) const {
     }
     if (index == 1) return QUrl(qmlModuleUrl(QStringLiteral("pages/garden/GardenPage.qml")));
     if (index == 2) return QUrl(qmlModuleUrl(QStringLiteral("pages/storage/StoragePage.qml")));
+    if (index == 3) return QUrl(qmlModuleUrl(QStringLiteral("pages/profile/ProfilePage.qml")));
     return QUrl(qmlModuleUrl(QStringLiteral("pages/shell/EmptyTabPage.qml")));
 }
 

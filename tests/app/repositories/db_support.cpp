@@ -53,12 +53,11 @@ void resetDatabase() {
 }
 
 void setEffectiveUser(const QString& id) {
-    static TestAccount* account = [] {
-        auto* a = new TestAccount();
-        UserStore::instance().setAccountSource(a);
-        return a;
-    }();
+    static TestAccount* account = new TestAccount();
     account->id = id;
+    // Each time: a screen that reaches the account service (the profile page) makes it
+    // the user store's source.
+    UserStore::instance().setAccountSource(account);
     UserStore::instance().syncWithAuth();
 }
 

@@ -118,7 +118,8 @@ TEST_P(Screenshots, TheShellWithEachTab) {
         ASSERT_TRUE(screen.pointer().moveTo({120, 700}));  // off the items: no hover layer
         screen.settle(300);  // the selection's background has faded in
         const QImage image = shoot(screen, QString::fromLatin1(names[tab]));
-        expectSurfaceAt(image, {{600, 100}, {1080, 20}, {300, 700}}, names[tab]);
+        // The profile tab's card stands where the other tabs show the surface.
+        expectSurfaceAt(image, {{tab == 3 ? 320 : 600, 100}, {1080, 20}, {300, 700}}, names[tab]);
         // The selected item's rounded background spans the item.
         const QPoint right = item->mapToScene(QPointF(item->width() - 6, item->height() / 2)).toPoint();
         EXPECT_LE(distance(image.pixelColor(right), scheme().primaryContainer()), 1) << names[tab];
