@@ -124,7 +124,7 @@ QJsonObject state() {
     result[QStringLiteral("watchFrameEpochMs")] = static_cast<double>(g_watch.frameEpochMs);
     QObject* shellState = find(QStringLiteral("appShellState"));
     result[QStringLiteral("shell")] = shellState != nullptr;
-    result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingContent")) != nullptr;
+    result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingPage")) != nullptr;
     if (shellState) {
         result[QStringLiteral("selectedIndex")] = shellState->property("selectedIndex").toInt();
         result[QStringLiteral("tabKeys")] = QJsonArray::fromStringList(shellState->property("tabKeys").toStringList());

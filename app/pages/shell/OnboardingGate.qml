@@ -9,12 +9,18 @@ Item {
 
     OnboardingGateState { id: gateState }
 
+    // One binding picks the page: a Loader given both a source and a component can
+    // apply them in either order, and clearing one then empties it.
     Loader {
         id: content
         objectName: gateState.showOnboarding ? "onboardingContent" : "shellContent"
         anchors.fill: parent
-        source: gateState.showOnboarding ? gateState.onboardingSource : ""
-        sourceComponent: gateState.showOnboarding ? undefined : shellComponent
+        sourceComponent: gateState.showOnboarding ? onboardingComponent : shellComponent
+    }
+
+    Component {
+        id: onboardingComponent
+        OnboardingPage {}
     }
 
     Component {

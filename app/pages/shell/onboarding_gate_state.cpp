@@ -4,10 +4,6 @@
 
 namespace tamrivel {
 
-namespace {
-QString onboardingPage() { return qmlModuleUrl(QStringLiteral("pages/onboarding/OnboardingPage.qml")); }
-}  // namespace
-
 OnboardingGateState::OnboardingGateState(QObject* parent) : QObject(parent) {
     connect(&ShellContext::instance(), &ShellContext::onboardingCompletedChanged, this, [this] {
         ShellContext& context = ShellContext::instance();
@@ -21,12 +17,7 @@ OnboardingGateState::OnboardingGateState(QObject* parent) : QObject(parent) {
 bool OnboardingGateState::showOnboarding() const {
     const ShellContext& context = ShellContext::instance();
     if (context.restoredSession) return false;
-    if (onboardingPage().isEmpty()) return false;
     return context.onboardingCompleted && !context.onboardingCompleted();
-}
-
-QUrl OnboardingGateState::onboardingSource() const {
-    return QUrl(onboardingPage());
 }
 
 }  // namespace tamrivel

@@ -2,11 +2,9 @@
 
 // The onboarding gate: the first-run page while onboarding is not completed and no
 // session was reopened; the app shell otherwise. It follows the flag at once, also when
-// clearing the local data takes it back. Without an onboarding page the gate always
-// shows the shell.
+// clearing the local data takes it back.
 
 #include <QObject>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace tamrivel {
@@ -15,13 +13,11 @@ class OnboardingGateState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool showOnboarding READ showOnboarding NOTIFY showOnboardingChanged)
-    Q_PROPERTY(QUrl onboardingSource READ onboardingSource CONSTANT)
 
 public:
     explicit OnboardingGateState(QObject* parent = nullptr);
 
     bool showOnboarding() const;
-    QUrl onboardingSource() const;
 
 signals:
     void showOnboardingChanged();

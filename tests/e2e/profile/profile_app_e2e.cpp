@@ -106,7 +106,13 @@ TEST(ProfileTwoDevices, SyncedThroughTheProfileTabAndDeletedFromIt) {
     // The break returns to the garden's page it was started from.
     ASSERT_TRUE(a.pressUntil("breakCloseButton", [&] { return topPage(a.state(), "gardenDetailPage"); }));
     ASSERT_TRUE(a.pressUntil("titleBarBack", [&] { return a.state().value("navigatorDepth").toInt() == 0; }));
+    a.app().keepOnboarding();
     ASSERT_TRUE(deleteAccountThroughProfile(a)) << QJsonDocument(a.state()).toJson().toStdString();
+    // The device's data is gone with the account, so the first-run page comes back; past it,
+    // the Profile tab is a guest's.
+    EXPECT_TRUE(a.waitState([](const QJsonObject& s) { return s.value("onboarding").toBool(); }));
+    EXPECT_TRUE(a.pressUntil("onboardingStart", [&] { return !a.state().value("onboarding").toBool(); }, {}));
+    ASSERT_TRUE(a.selectTab(3));
     EXPECT_TRUE(a.waitFor([&] { return a.shows("profileSignInButton"); }));
     EXPECT_FALSE(a.state().value("syncEnabled").toBool());
     for (const char* table : {"gardens", "flowers", "focus_sessions"})
