@@ -121,6 +121,45 @@ protected:
         return app.command(cmd("find", {{"name", name}})).value("visible").toBool();
     }
     QString sql(const QString& statement) { return queryDatabase(home.databasePath(), statement, home.configPath()); }
+    // A first start makes the device's default garden and settings; its user id.
+    void firstStart(QString* deviceId) {
+        AppProcess app(home);
+        ASSERT_TRUE(app.start());
+        const auto s = app.waitForState(shown);
+        ASSERT_TRUE(s) << app.standardError().toStdString();
+        *deviceId = s->value("userId").toString();
+        app.terminate();
+        ASSERT_EQ(app.waitForExit(), 0);
+    }
+    // A start that finds `account` (`email`) signed in; the program quits with 0.
+    void startSignedIn(const QString& account, const QString& email) {
+        AppProcess again(home);
+        ASSERT_TRUE(again.start());
+        const auto s = again.waitForState(shown);
+        ASSERT_TRUE(s) << again.standardError().toStdString();
+        EXPECT_TRUE(s->value("hasAccount").toBool());
+        EXPECT_EQ(s->value("userId").toString(), account);
+        EXPECT_EQ(s->value("email").toString(), email);
+        again.terminate();
+        EXPECT_EQ(again.waitForExit(), 0);
+    }
+    // On the sign-in page: code mode, the address, the code from the stand-in's outbox.
+    // The state once signed in and off the sign-in page; empty when that never came.
+    void signInByCode(AppProcess& app, const QString& email, QJsonObject* signedIn) {
+        press(app, "loginModeSwitch");
+        type(app, "loginEmailField", email);
+        press(app, "authSubmit");
+        ASSERT_TRUE(waitFor(app, [&] { return inSight(app, "loginCodeField"); }));
+        const QString code = server.lastCode(email);
+        ASSERT_EQ(code.size(), 8);
+        type(app, "loginCodeField", code);
+        press(app, "authSubmit");
+        const auto state = app.waitForState([&](const QJsonObject& st) {
+            return st.value("hasAccount").toBool() && st.value("topPage").toString() != "loginPage";
+        });
+        ASSERT_TRUE(state) << QJsonDocument(app.state()).toJson().toStdString();
+        *signedIn = *state;
+    }
 
     DevServerProcess server{{"--email-interval", "0", "--confirm-email"}};
     AppHome home{server.baseUrl()};
@@ -134,17 +173,10 @@ TEST_F(AccountApp, AGuestRegistersSignsInByCodeAndStaysSignedInAcrossARestart) {
     const QString email = QStringLiteral("e2e%1@example.test").arg(QCoreApplication::applicationPid());
     const QString password = QStringLiteral("Pw-e2e-%1-secret").arg(QCoreApplication::applicationPid());
 
-    // A first start makes the device's default garden and settings; then a one-minute focus.
+    // A first start, then a one-minute focus.
     QString deviceId;
-    {
-        AppProcess app(home);
-        ASSERT_TRUE(app.start());
-        const auto s = app.waitForState(shown);
-        ASSERT_TRUE(s) << app.standardError().toStdString();
-        deviceId = s->value("userId").toString();
-        app.terminate();
-        ASSERT_EQ(app.waitForExit(), 0);
-    }
+    firstStart(&deviceId);
+    ASSERT_FALSE(deviceId.isEmpty());
     sql("UPDATE timer_settings SET value = '1' WHERE key = 'work_minutes'");
     ASSERT_EQ(sql("SELECT value FROM timer_settings WHERE key = 'work_minutes'"), "1");
 
@@ -182,25 +214,16 @@ TEST_F(AccountApp, AGuestRegistersSignsInByCodeAndStaysSignedInAcrossARestart) {
 
         // Sign-in with a code from the outbox.
         QThread::msleep(400);
-        press(app, "loginModeSwitch");
-        type(app, "loginEmailField", email);
-        press(app, "authSubmit");
-        ASSERT_TRUE(waitFor(app, [&] { return inSight(app, "loginCodeField"); }));
-        const QString code = server.lastCode(email);
-        ASSERT_EQ(code.size(), 8);
-        type(app, "loginCodeField", code);
-        press(app, "authSubmit");
-        const auto signedIn = app.waitForState([&](const QJsonObject& st) {
-            return st.value("hasAccount").toBool() && st.value("topPage").toString() != "loginPage";
-        });
-        ASSERT_TRUE(signedIn) << QJsonDocument(app.state()).toJson().toStdString();
-        account = signedIn->value("userId").toString();
+        QJsonObject signedIn;
+        signInByCode(app, email, &signedIn);
+        ASSERT_FALSE(signedIn.isEmpty());
+        account = signedIn.value("userId").toString();
         EXPECT_NE(account, deviceId);
-        EXPECT_EQ(signedIn->value("email").toString(), email);
+        EXPECT_EQ(signedIn.value("email").toString(), email);
         // The Profile tab is the account's (no profile page exists yet: read through the
         // shell's tab keys).
-        EXPECT_TRUE(signedIn->value("tabKeys").toArray().contains(QJsonValue("profile-" + account)))
-            << QJsonDocument(*signedIn).toJson().toStdString();
+        EXPECT_TRUE(signedIn.value("tabKeys").toArray().contains(QJsonValue("profile-" + account)))
+            << QJsonDocument(signedIn).toJson().toStdString();
         app.terminate();
         ASSERT_EQ(app.waitForExit(), 0);
     }
@@ -224,15 +247,7 @@ TEST_F(AccountApp, AGuestRegistersSignsInByCodeAndStaysSignedInAcrossARestart) {
     }
 
     // A restart: still signed in, as the same account.
-    AppProcess again(home);
-    ASSERT_TRUE(again.start());
-    const auto s = again.waitForState(shown);
-    ASSERT_TRUE(s) << again.standardError().toStdString();
-    EXPECT_TRUE(s->value("hasAccount").toBool());
-    EXPECT_EQ(s->value("userId").toString(), account);
-    EXPECT_EQ(s->value("email").toString(), email);
-    again.terminate();
-    EXPECT_EQ(again.waitForExit(), 0);
+    startSignedIn(account, email);
 }
 
 // The database refuses to move rows to another owner (as a full disk would).
@@ -259,15 +274,8 @@ TEST_F(AccountApp, ASignInWhoseMoveOfTheDeviceRowsFailedMovesThemAtTheNextStart)
     const QString email = QStringLiteral("e2e-deferred%1@example.test").arg(QCoreApplication::applicationPid());
 
     QString deviceId;
-    {
-        AppProcess app(home);
-        ASSERT_TRUE(app.start());
-        const auto s = app.waitForState(shown);
-        ASSERT_TRUE(s) << app.standardError().toStdString();
-        deviceId = s->value("userId").toString();
-        app.terminate();
-        ASSERT_EQ(app.waitForExit(), 0);
-    }
+    firstStart(&deviceId);
+    ASSERT_FALSE(deviceId.isEmpty());
     const QString deviceGardens = "SELECT count(*) FROM gardens WHERE user_id = '" + deviceId + "'";
     ASSERT_EQ(sql(deviceGardens).toStdString(), "1");
     ASSERT_EQ(sql(QString::fromLatin1(kClaimFault)).toStdString(), "");
@@ -281,19 +289,10 @@ TEST_F(AccountApp, ASignInWhoseMoveOfTheDeviceRowsFailedMovesThemAtTheNextStart)
         app.command(cmd("openLogin"));
         ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("topPage").toString() == "loginPage"; }));
         QThread::msleep(400);  // the page has come in
-        press(app, "loginModeSwitch");
-        type(app, "loginEmailField", email);
-        press(app, "authSubmit");
-        ASSERT_TRUE(waitFor(app, [&] { return inSight(app, "loginCodeField"); }));
-        const QString code = server.lastCode(email);
-        ASSERT_EQ(code.size(), 8);
-        type(app, "loginCodeField", code);
-        press(app, "authSubmit");
-        const auto signedIn = app.waitForState([&](const QJsonObject& st) {
-            return st.value("hasAccount").toBool() && st.value("topPage").toString() != "loginPage";
-        });
-        ASSERT_TRUE(signedIn) << QJsonDocument(app.state()).toJson().toStdString();
-        account = signedIn->value("userId").toString();
+        QJsonObject signedIn;
+        signInByCode(app, email, &signedIn);
+        ASSERT_FALSE(signedIn.isEmpty());
+        account = signedIn.value("userId").toString();
         EXPECT_NE(account, deviceId);
         EXPECT_TRUE(waitFor(app, [&] {
             return app.command(cmd("find", {{"name", "noticeText"}})).value("text").toString() ==
@@ -310,16 +309,7 @@ TEST_F(AccountApp, ASignInWhoseMoveOfTheDeviceRowsFailedMovesThemAtTheNextStart)
 
     // The next start, the database willing again.
     ASSERT_EQ(sql("DROP TRIGGER e2e_claim_fault").toStdString(), "");
-    {
-        AppProcess again(home);
-        ASSERT_TRUE(again.start());
-        const auto s = again.waitForState(shown);
-        ASSERT_TRUE(s) << again.standardError().toStdString();
-        EXPECT_TRUE(s->value("hasAccount").toBool());
-        EXPECT_EQ(s->value("userId").toString(), account);
-        again.terminate();
-        ASSERT_EQ(again.waitForExit(), 0);
-    }
+    startSignedIn(account, email);
     EXPECT_EQ(sql(deviceGardens).toStdString(), "0");
     EXPECT_EQ(sql("SELECT count(*) FROM gardens WHERE user_id = '" + account + "' AND is_default = 1").toStdString(),
               "1");
