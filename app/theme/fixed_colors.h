@@ -90,7 +90,9 @@ public:
     QColor darkHoney() const { return pick(0xFF6B5A10, 0xFF6B5A10); }
     QColor honeyInk() const { return pick(0xFF6B5A10, 0xFFF2C94C); }
     QColor emptyBar() const { return pick(0xFFF0E7D5, 0xFF373125); }
-    QColor futureGrey() const { return pick(0xFFBDBDBD, 0xFFBDBDBD); }
+    // A day not yet come; on the dark cards the light grey would outshine the days that
+    // can be picked, so the dark palette dims it.
+    QColor futureGrey() const { return pick(0xFFBDBDBD, 0xFF6B6555); }
     QColor focusCardStart() const { return pick(0xFFFFF0C2, 0xFFFFF0C2); }
     QColor reportStart() const { return pick(0xFFFFDA5C, 0xFFFFDA5C); }
     QColor reportEnd() const { return pick(0xFFEFA92F, 0xFFEFA92F); }

@@ -2,7 +2,8 @@
 // in an 800 x 600 window. Goals: the tab's load, from a raise of the garden counter to
 // the frame that shows the result, within one frame (16 ms); a share, from the click
 // to the image's file written, within 300 ms. Baselines in the same run: the tab's ten
-// reads awaited one after another, and writing the same PNG through the share service.
+// reads awaited one after another, the tab's next frame with nothing changed, and
+// writing the same PNG through the share service.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -149,6 +150,23 @@ void StorageTabCounterRaiseToFrame(benchmark::State& state) {
 BENCHMARK(StorageTabCounterRaiseToFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Baseline: the tab's next frame with nothing changed, asked for as a load's change asks
+// (the drawing alone, with the renderer and the display of this run).
+void StorageTabFrameAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        bool drawn = false;
+        const auto c = QObject::connect(g_tab.window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+        QElapsedTimer timer;
+        timer.start();
+        g_tab.window->update();
+        spinUntil([&] { return drawn; });
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        QObject::disconnect(c);
+    }
+}
+BENCHMARK(StorageTabFrameAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // Baseline: the tab's reads, each awaited before the next starts.
 void StorageTabReadsOneAfterAnother(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(run(storageTabReadsOneAfterAnother()));
@@ -208,6 +226,7 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         ratio("StorageTabCounterRaiseToFrame", "StorageTabReadsOneAfterAnother", 16);
+        ratio("StorageTabCounterRaiseToFrame", "StorageTabFrameAlone", 16);
         ratio("WeeklyReportShareClickToFileWritten", "WeeklyReportShareFileWriteAlone", 300);
     }
 

@@ -151,6 +151,7 @@ AppPage {
                 }
             }
             AppText {
+                objectName: "flowerEstimateNote"
                 Layout.fillWidth: true
                 text: L10n.t("One flower holds up to 7 pomodoros. Split larger tasks into multiple flowers.",
                              "一朵花最多容纳 7 个番茄。更大的任务请拆分成多朵花。")

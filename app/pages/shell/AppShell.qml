@@ -30,6 +30,10 @@ Item {
                 required property int index
                 required property string modelData
                 objectName: modelData
+                // The shown tab is built before the next frame, the others over the frames
+                // after it (a tab selected meanwhile finishes at once): a sign-in or sign-out
+                // shows its shell without waiting for four pages.
+                asynchronous: index !== shellState.selectedIndex
                 Component.onCompleted: {
                     const source = shellState.tabSource(index)
                     if (source.toString().endsWith("EmptyTabPage.qml"))

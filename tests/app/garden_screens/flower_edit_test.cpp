@@ -308,6 +308,9 @@ struct FormTexts {
     const char* hint;
     const char* date;
     const char* estimate;
+    const char* note;
+    // The day choices: today, tomorrow, no date, custom, and the custom row's subtitle.
+    const char* choices[5];
     const char* monthTitle;
 };
 
@@ -324,7 +327,19 @@ TEST_P(FlowerEditTexts, TheFormAndItsCalendarSpeakTheActiveLanguage) {
     EXPECT_EQ(itemIn(item("flowerTitleField"), "textFieldHint")->property("text").toString(), QString::fromUtf8(c.hint));
     EXPECT_EQ(text("flowerDateLabel"), QString::fromUtf8(c.date));
     EXPECT_EQ(text("flowerEstimateLabel"), QString::fromUtf8(c.estimate));
+    EXPECT_EQ(text("flowerEstimateNote"), QString::fromUtf8(c.note));
     EXPECT_EQ(comboText("flowerGardenBox"), "Reading");
+    click("flowerDateBox");
+    waitShown("dateChoicesSheet");
+    const char* const keys[] = {"today", "tomorrow", "none", "custom"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(itemIn(item(QStringLiteral("dateChoice_") + keys[i]), "sheetRowTitle")->property("text").toString(),
+                  QString::fromUtf8(c.choices[i]))
+            << keys[i];
+    EXPECT_EQ(itemIn(item("dateChoice_custom"), "sheetRowSubtitle")->property("text").toString(),
+              QString::fromUtf8(c.choices[4]));
+    key(Qt::Key_Escape);
+    waitGone("dateChoicesSheet");
     openCalendar();
     EXPECT_EQ(text("datePickerMonth"), QString::fromUtf8(c.monthTitle));
 }
@@ -332,9 +347,15 @@ TEST_P(FlowerEditTexts, TheFormAndItsCalendarSpeakTheActiveLanguage) {
 INSTANTIATE_TEST_SUITE_P(Languages, FlowerEditTexts,
                          ::testing::Values(FormTexts{false, "Add Flower", "Save", "Flower / Task",
                                                      "e.g. Write Project Proposal", "Today", "Estimated pomodoros",
+                                                     "One flower holds up to 7 pomodoros. Split larger tasks into "
+                                                     "multiple flowers.",
+                                                     {"Today", "Tomorrow", "Scheduled (no date)", "Custom...",
+                                                      "Pick a date using the calendar"},
                                                      "March 2026"},
                                            FormTexts{true, "添加花朵", "保存", "花朵 / 任务", "例如：写项目提案", "今天",
-                                                     "预计番茄数", "2026年3月"}),
+                                                     "预计番茄数", "一朵花最多容纳 7 个番茄。更大的任务请拆分成多朵花。",
+                                                     {"今天", "明天", "计划（无日期）", "自定义...", "使用日历挑选日期"},
+                                                     "2026年3月"}),
                          [](const auto& info) { return std::string(info.param.zh ? "Chinese" : "English"); });
 
 }  // namespace

@@ -202,6 +202,20 @@ TEST_F(GardenDetailTest, AFlowerCardShowsItsStateAndItsControlsDoWhatTheySay) {
     EXPECT_EQ(sql("SELECT title FROM flowers WHERE id = 'f3'").first().value(0).toString(), "Draft v2");
 }
 
+TEST_F(GardenDetailTest, EightyBloomsEndInAnEllipsisAndThePlayButtonStaysOnTheCard) {
+    exec("UPDATE flowers SET completed_pomodoros = 80, title = 'Outline every chapter of the book before the "
+         "editor comes back' WHERE id = 'f1'");
+    open("w");
+    auto* card = item("flowerCard_f1");
+    EXPECT_TRUE(itemIn(card, "flowerBlooms")->property("truncated").toBool());
+    EXPECT_TRUE(itemIn(card, "flowerTitle")->property("truncated").toBool());
+    auto* play = itemIn(card, "flowerPlay");
+    EXPECT_LE(play->mapToItem(card, {play->width(), 0}).x(), card->width());
+    EXPECT_LT(itemIn(card, "flowerBlooms")->mapToItem(card, {0, 0}).x(), play->mapToItem(card, {0, 0}).x());
+    click(play);
+    waitShown("focusSessionPage");
+}
+
 TEST_F(GardenDetailTest, PlayStartsASessionForTheFlowerAndThePageReloadsWhenItsBreakEnds) {
     exec("INSERT INTO timer_settings (id, key, value) VALUES ('k1', 'work_minutes', '1'), ('k2', 'auto_break', '1')");
     open("w");

@@ -340,9 +340,17 @@ TEST_F(GardenStateTest, SessionsArrivingBetweenTwoPagesAreNeitherRepeatedNorSkip
 // ---- loads overtaken by newer ones ----
 
 // The effective user is read as each read starts: a second load started at once reads
-// the other user's rows throughout, the first one partly the first user's.
+// the other user's rows throughout, the first one its first read of the first user's.
+// That user's rows are many, so the first load ends after the second one.
 TEST_F(GardenStateTest, OnlyTheNewestOfOverlappingLoadsIsShown) {
-    seed(GardenRow{.id = "mine", .name = "Mine"});
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO gardens (id, user_id, name, sort_order, created_at) "
+                        "SELECT 'mine' || i, ?, 'Mine ' || i, i, 1 FROM n"),
+         {kMe});
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                        "INSERT INTO flowers (id, user_id, garden_id, title, scheduled_date, is_completed, "
+                        "sort_order, created_at) SELECT 'mf' || i, ?, 'mine1', 'My flower ' || i, ?, 0, i, 1 FROM n"),
+         {kMe, localMs(2026, 3, 10, 9, 0)});
     exec(QStringLiteral("INSERT INTO gardens (id, user_id, name, sort_order, created_at) VALUES (?, ?, ?, 0, 1)"),
          {"theirs", "u-other", "Theirs"});
     exec(QStringLiteral("INSERT INTO flowers (id, user_id, garden_id, title, scheduled_date, is_completed, "
@@ -351,19 +359,30 @@ TEST_F(GardenStateTest, OnlyTheNewestOfOverlappingLoadsIsShown) {
 
     GardenPageState page;
     FlowerListPageState list(true);
+    Garden mine;
+    mine.id = QStringLiteral("mine1");
+    mine.name = QStringLiteral("Mine 1");
+    GardenDetailPageState detail(mine);
     auto first = page.load();
     auto firstList = list.load();
+    auto firstDetail = detail.load();
     tamrivel::test::setEffectiveUser(QStringLiteral("u-other"));
     auto second = page.load();
     auto secondList = list.load();
+    auto secondDetail = detail.load();
     run(std::move(first));
     run(std::move(second));
     run(std::move(firstList));
     run(std::move(secondList));
+    run(std::move(firstDetail));
+    run(std::move(secondDetail));
     EXPECT_EQ(namesOf(page.gardens()), QStringList{"Theirs"});
     EXPECT_EQ(page.todayCount(), 1);
     EXPECT_EQ(titlesOf(list.flowers()), QStringList{"Their flower"});
     EXPECT_EQ(list.gardenNameOf(list.flowers().first()), "Theirs");
+    // The other user has no such garden: no flowers, and the page keeps its copy.
+    EXPECT_TRUE(detail.flowers().isEmpty());
+    EXPECT_EQ(detail.garden().name, "Mine 1");
 }
 
 TEST_F(GardenStateTest, ALoadMoreThatANewerLoadOvertookDropsItsRowsAndLeavesTheFlagToIt) {

@@ -294,4 +294,31 @@ TEST_F(StoragePageTest, OnlyTheNewestOfOverlappingLoadsIsShown) {
     EXPECT_EQ(state->selectedDay(), QDate(2026, 3, 24));
 }
 
+// A load reads as its user when it starts. The first user's harvests name flowers,
+// whose titles that load reads once its sessions are in, so it ends after the newer
+// load (of a user whose harvests have none), and is dropped all the same.
+TEST_F(StoragePageTest, AnOlderLoadThatEndsLastIsDropped) {
+    garden("w", "Work");
+    flower("f1", "w", "Write report");
+    session({"s1", "w", "f1", localMs(2026, 3, 25, 9, 5), 25});
+    session({"s2", "w", "f1", localMs(2026, 3, 25, 10, 5), 25});
+    tamrivel::test::exec(QStringLiteral("INSERT INTO gardens (id, user_id, name, sort_order, created_at) "
+                                        "VALUES ('theirs', 'u-other', 'Theirs', 0, 1)"));
+    tamrivel::test::exec(QStringLiteral("INSERT INTO focus_sessions (id, user_id, garden_id, started_at, completed_at, "
+                                        "duration_minutes, is_completed) VALUES ('t1', 'u-other', 'theirs', ?, ?, 50, 1)"),
+                         {localMs(2026, 3, 25, 8, 15), localMs(2026, 3, 25, 9, 5)});
+    StoragePageState state;
+    for (int round = 0; round < 5; ++round) {
+        tamrivel::test::setEffectiveUser(kMe);
+        auto first = state.load();
+        tamrivel::test::setEffectiveUser(QStringLiteral("u-other"));
+        auto second = state.load();
+        tamrivel::test::run(std::move(second));
+        tamrivel::test::run(std::move(first));
+        EXPECT_EQ(state.totalHoney(), 1) << round;
+        EXPECT_EQ(state.dayFocusMinutes(), 50) << round;
+        EXPECT_EQ(harvests(state), QStringList{"Today, 9:05 AM | Theirs | "}) << round;
+    }
+}
+
 }  // namespace

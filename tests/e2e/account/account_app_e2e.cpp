@@ -4,8 +4,9 @@
 // the code from the stand-in's outbox, signs in with it, is signed in on the Profile
 // tab, and after a restart is still signed in, the session read from the keyring and
 // in no file of the data folder. The guest's garden and session are the account's
-// (read through tamrivel-db). Clicks go through the X server at the control's visible
-// centre; typing goes to the focused field.
+// (read through tamrivel-db). And a first sign-in whose move of the device's rows the
+// database refuses: the rows move at the next start. Clicks go through the X server at
+// the control's visible centre; typing goes to the focused field.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "app_e2e_support.h"
 #include "devserver_process.h"
@@ -118,6 +121,45 @@ protected:
         return app.command(cmd("find", {{"name", name}})).value("visible").toBool();
     }
     QString sql(const QString& statement) { return queryDatabase(home.databasePath(), statement, home.configPath()); }
+    // A first start makes the device's default garden and settings; its user id.
+    void firstStart(QString* deviceId) {
+        AppProcess app(home);
+        ASSERT_TRUE(app.start());
+        const auto s = app.waitForState(shown);
+        ASSERT_TRUE(s) << app.standardError().toStdString();
+        *deviceId = s->value("userId").toString();
+        app.terminate();
+        ASSERT_EQ(app.waitForExit(), 0);
+    }
+    // A start that finds `account` (`email`) signed in; the program quits with 0.
+    void startSignedIn(const QString& account, const QString& email) {
+        AppProcess again(home);
+        ASSERT_TRUE(again.start());
+        const auto s = again.waitForState(shown);
+        ASSERT_TRUE(s) << again.standardError().toStdString();
+        EXPECT_TRUE(s->value("hasAccount").toBool());
+        EXPECT_EQ(s->value("userId").toString(), account);
+        EXPECT_EQ(s->value("email").toString(), email);
+        again.terminate();
+        EXPECT_EQ(again.waitForExit(), 0);
+    }
+    // On the sign-in page: code mode, the address, the code from the stand-in's outbox.
+    // The state once signed in and off the sign-in page; empty when that never came.
+    void signInByCode(AppProcess& app, const QString& email, QJsonObject* signedIn) {
+        press(app, "loginModeSwitch");
+        type(app, "loginEmailField", email);
+        press(app, "authSubmit");
+        ASSERT_TRUE(waitFor(app, [&] { return inSight(app, "loginCodeField"); }));
+        const QString code = server.lastCode(email);
+        ASSERT_EQ(code.size(), 8);
+        type(app, "loginCodeField", code);
+        press(app, "authSubmit");
+        const auto state = app.waitForState([&](const QJsonObject& st) {
+            return st.value("hasAccount").toBool() && st.value("topPage").toString() != "loginPage";
+        });
+        ASSERT_TRUE(state) << QJsonDocument(app.state()).toJson().toStdString();
+        *signedIn = *state;
+    }
 
     DevServerProcess server{{"--email-interval", "0", "--confirm-email"}};
     AppHome home{server.baseUrl()};
@@ -131,17 +173,10 @@ TEST_F(AccountApp, AGuestRegistersSignsInByCodeAndStaysSignedInAcrossARestart) {
     const QString email = QStringLiteral("e2e%1@example.test").arg(QCoreApplication::applicationPid());
     const QString password = QStringLiteral("Pw-e2e-%1-secret").arg(QCoreApplication::applicationPid());
 
-    // A first start makes the device's default garden and settings; then a one-minute focus.
+    // A first start, then a one-minute focus.
     QString deviceId;
-    {
-        AppProcess app(home);
-        ASSERT_TRUE(app.start());
-        const auto s = app.waitForState(shown);
-        ASSERT_TRUE(s) << app.standardError().toStdString();
-        deviceId = s->value("userId").toString();
-        app.terminate();
-        ASSERT_EQ(app.waitForExit(), 0);
-    }
+    firstStart(&deviceId);
+    ASSERT_FALSE(deviceId.isEmpty());
     sql("UPDATE timer_settings SET value = '1' WHERE key = 'work_minutes'");
     ASSERT_EQ(sql("SELECT value FROM timer_settings WHERE key = 'work_minutes'"), "1");
 
@@ -179,25 +214,16 @@ TEST_F(AccountApp, AGuestRegistersSignsInByCodeAndStaysSignedInAcrossARestart) {
 
         // Sign-in with a code from the outbox.
         QThread::msleep(400);
-        press(app, "loginModeSwitch");
-        type(app, "loginEmailField", email);
-        press(app, "authSubmit");
-        ASSERT_TRUE(waitFor(app, [&] { return inSight(app, "loginCodeField"); }));
-        const QString code = server.lastCode(email);
-        ASSERT_EQ(code.size(), 8);
-        type(app, "loginCodeField", code);
-        press(app, "authSubmit");
-        const auto signedIn = app.waitForState([&](const QJsonObject& st) {
-            return st.value("hasAccount").toBool() && st.value("topPage").toString() != "loginPage";
-        });
-        ASSERT_TRUE(signedIn) << QJsonDocument(app.state()).toJson().toStdString();
-        account = signedIn->value("userId").toString();
+        QJsonObject signedIn;
+        signInByCode(app, email, &signedIn);
+        ASSERT_FALSE(signedIn.isEmpty());
+        account = signedIn.value("userId").toString();
         EXPECT_NE(account, deviceId);
-        EXPECT_EQ(signedIn->value("email").toString(), email);
+        EXPECT_EQ(signedIn.value("email").toString(), email);
         // The Profile tab is the account's (no profile page exists yet: read through the
         // shell's tab keys).
-        EXPECT_TRUE(signedIn->value("tabKeys").toArray().contains(QJsonValue("profile-" + account)))
-            << QJsonDocument(*signedIn).toJson().toStdString();
+        EXPECT_TRUE(signedIn.value("tabKeys").toArray().contains(QJsonValue("profile-" + account)))
+            << QJsonDocument(signedIn).toJson().toStdString();
         app.terminate();
         ASSERT_EQ(app.waitForExit(), 0);
     }
@@ -221,15 +247,74 @@ TEST_F(AccountApp, AGuestRegistersSignsInByCodeAndStaysSignedInAcrossARestart) {
     }
 
     // A restart: still signed in, as the same account.
-    AppProcess again(home);
-    ASSERT_TRUE(again.start());
-    const auto s = again.waitForState(shown);
-    ASSERT_TRUE(s) << again.standardError().toStdString();
-    EXPECT_TRUE(s->value("hasAccount").toBool());
-    EXPECT_EQ(s->value("userId").toString(), account);
-    EXPECT_EQ(s->value("email").toString(), email);
-    again.terminate();
-    EXPECT_EQ(again.waitForExit(), 0);
+    startSignedIn(account, email);
+}
+
+// The database refuses to move rows to another owner (as a full disk would).
+const char* const kClaimFault =
+    "CREATE TRIGGER e2e_claim_fault BEFORE UPDATE OF user_id ON gardens "
+    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END";
+
+// An entry of the preferences file; none when it is not there.
+std::optional<QString> preference(const AppHome& home, const QString& key) {
+    const QJsonObject prefs =
+        QJsonDocument::fromJson(readTextFile(home.appDataFolder() + QStringLiteral("/preferences.json")).toUtf8())
+            .object();
+    const QJsonValue value = prefs.value("values").toObject().value(key).toObject().value("value");
+    if (value.isUndefined()) return std::nullopt;
+    return value.toString();
+}
+
+// No keyring on this bus: the session stays in the preferences file. The first sign-in
+// (by code) meets a database that refuses the move of the device's rows: the user is
+// signed in all the same and told so, the rows stay the device's. The next start, the
+// database willing again, moves them to the account before the shell shows.
+TEST_F(AccountApp, ASignInWhoseMoveOfTheDeviceRowsFailedMovesThemAtTheNextStart) {
+    ASSERT_TRUE(pointer.ok()) << "no X display";
+    const QString email = QStringLiteral("e2e-deferred%1@example.test").arg(QCoreApplication::applicationPid());
+
+    QString deviceId;
+    firstStart(&deviceId);
+    ASSERT_FALSE(deviceId.isEmpty());
+    const QString deviceGardens = "SELECT count(*) FROM gardens WHERE user_id = '" + deviceId + "'";
+    ASSERT_EQ(sql(deviceGardens).toStdString(), "1");
+    ASSERT_EQ(sql(QString::fromLatin1(kClaimFault)).toStdString(), "");
+
+    QString account;
+    {
+        AppProcess app(home);
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.waitForState(shown)) << app.standardError().toStdString();
+        // Where the Profile tab's sign-in button will lead.
+        app.command(cmd("openLogin"));
+        ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("topPage").toString() == "loginPage"; }));
+        QThread::msleep(400);  // the page has come in
+        QJsonObject signedIn;
+        signInByCode(app, email, &signedIn);
+        ASSERT_FALSE(signedIn.isEmpty());
+        account = signedIn.value("userId").toString();
+        EXPECT_NE(account, deviceId);
+        EXPECT_TRUE(waitFor(app, [&] {
+            return app.command(cmd("find", {{"name", "noticeText"}})).value("text").toString() ==
+                   "You're signed in, but this device's data couldn't be moved to your account yet. It will be moved "
+                   "the next time the app starts.";
+        })) << QJsonDocument(app.command(cmd("find", {{"name", "noticeText"}}))).toJson().toStdString();
+        app.terminate();
+        ASSERT_EQ(app.waitForExit(), 0);
+    }
+    EXPECT_EQ(sql(deviceGardens).toStdString(), "1");
+    EXPECT_EQ(sql("SELECT count(*) FROM gardens WHERE user_id = '" + account + "'").toStdString(), "0");
+    EXPECT_EQ(preference(home, "deferred_claim_account").value_or("(none)").toStdString(), account.toStdString());
+    EXPECT_TRUE(readTextFile(home.logPath()).contains("Moving this device's data to the account failed"));
+
+    // The next start, the database willing again.
+    ASSERT_EQ(sql("DROP TRIGGER e2e_claim_fault").toStdString(), "");
+    startSignedIn(account, email);
+    EXPECT_EQ(sql(deviceGardens).toStdString(), "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM gardens WHERE user_id = '" + account + "' AND is_default = 1").toStdString(),
+              "1");
+    EXPECT_EQ(preference(home, "deferred_claim_account").value_or("(none)").toStdString(), "(none)");
+    EXPECT_TRUE(readTextFile(home.logPath()).contains("rows of this device to the account"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The garden screens in a real window under Xvfb, light and dark, reached as the app
-// reaches its palette (the platform's brightness, theme mode "system"): screenshots kept
-// as artefacts, each checked for the palette's surface where nothing is drawn.
+// reaches its palette (the platform's brightness, theme mode "system"), in English and
+// Chinese: screenshots kept as artefacts, each checked for the palette's surface where
+// nothing is drawn.
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "garden_screen_test.h"
 #include "harness/test_env.h"
@@ -73,10 +75,11 @@ protected:
     }
 };
 
-class GardenScreenshots : public GardenE2e, public ::testing::WithParamInterface<bool> {
+class GardenScreenshots : public GardenE2e, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
 protected:
     void SetUp() override {
         GardenE2e::SetUp();
+        setChinese(zh());
         Theme::instance().setMode(ThemeMode::System);
         Theme::instance().setPlatformBrightness(dark() ? host::Brightness::Dark : host::Brightness::Light);
     }
@@ -84,13 +87,15 @@ protected:
         GardenScreenTest::TearDown();
         Theme::instance().setPlatformBrightness(host::Brightness::Light);
     }
-    bool dark() const { return GetParam(); }
+    bool dark() const { return std::get<0>(GetParam()); }
+    bool zh() const { return std::get<1>(GetParam()); }
     const ColorScheme& scheme() const { return dark() ? ColorScheme::dark() : ColorScheme::light(); }
 
     QImage shoot(const QString& name) {
         screen->settle(400);
         const QImage image = screen->window()->grabWindow();
-        const QString file = artifactsDir() + QStringLiteral("/garden_%1_%2.png").arg(name, dark() ? "dark" : "light");
+        const QString file = artifactsDir() + QStringLiteral("/garden_%1_%2_%3.png")
+                                                  .arg(name, zh() ? "zh" : "en", dark() ? "dark" : "light");
         EXPECT_TRUE(image.save(file)) << file.toStdString();
         return image;
     }
@@ -228,7 +233,10 @@ TEST_F(GardenE2e, ACardDraggedAndARowSlidWithThePointer) {
     EXPECT_EQ(tamrivel::test::sql("SELECT COUNT(*) FROM flowers WHERE id = 'f1'").first().value(0).toInt(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Palettes, GardenScreenshots, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Dark" : "Light"); });
+INSTANTIATE_TEST_SUITE_P(Looks, GardenScreenshots, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Dark" : "Light") +
+                                    (std::get<1>(info.param) ? "Chinese" : "English");
+                         });
 
 }  // namespace

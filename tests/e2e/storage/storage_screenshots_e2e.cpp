@@ -1,6 +1,7 @@
 // The Storage tab (inside the navigation frame, as the shell shows it) and the weekly
 // report in a real window under Xvfb at 800 x 600, light and dark, reached as the app
-// reaches its palette (the platform's brightness, theme mode "system"): screenshots
+// reaches its palette (the platform's brightness, theme mode "system"), in English and
+// Chinese: screenshots
 // kept as artefacts and checked for the palette's colours where nothing else is drawn;
 // and the image a share writes, rendered by the GL renderer, kept beside them.
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "harness/test_env.h"
 #include "pages/storage/weekly_report_page_state.h"
@@ -44,10 +46,11 @@ public:
     QStringList paths;
 };
 
-class StorageScreenshots : public StorageTest, public ::testing::WithParamInterface<bool> {
+class StorageScreenshots : public StorageTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
+        setChinese(zh());
         Theme::instance().setMode(ThemeMode::System);
         Theme::instance().setPlatformBrightness(dark() ? host::Brightness::Dark : host::Brightness::Light);
         auto target = std::make_unique<KeepingShareTarget>();
@@ -73,11 +76,13 @@ protected:
         setShareTarget(nullptr);
         Theme::instance().setPlatformBrightness(host::Brightness::Light);
     }
-    bool dark() const { return GetParam(); }
+    bool dark() const { return std::get<0>(GetParam()); }
+    bool zh() const { return std::get<1>(GetParam()); }
     const ColorScheme& scheme() const { return dark() ? ColorScheme::dark() : ColorScheme::light(); }
 
     QImage shoot(const QString& name) {
-        return screen->shoot(QStringLiteral("storage_%1_%2.png").arg(name, dark() ? "dark" : "light"));
+        return screen->shoot(
+            QStringLiteral("storage_%1_%2_%3.png").arg(name, zh() ? "zh" : "en", dark() ? "dark" : "light"));
     }
     void expectColourAt(const QImage& image, QPointF p, QColor expected, const char* what) {
         EXPECT_TRUE(tamrivel::test::colourNear(image, p.toPoint(), expected)) << what;
@@ -126,7 +131,8 @@ TEST_P(StorageScreenshots, TheWeeklyReportAndTheImageItShares) {
 
     click("shareButton");
     ASSERT_TRUE(screen->waitFor([&] { return shares->paths.size() == 1 && item("shareButton")->isEnabled(); }, 10000));
-    const QString kept = artifactsDir() + QStringLiteral("/storage_weekly_share_%1.png").arg(dark() ? "dark" : "light");
+    const QString kept = artifactsDir() + QStringLiteral("/storage_weekly_share_%1_%2.png")
+                                              .arg(zh() ? "zh" : "en", dark() ? "dark" : "light");
     QFile::remove(kept);
     ASSERT_TRUE(QFile::copy(shares->paths.first(), kept));
     const QImage shared(kept);
@@ -142,7 +148,10 @@ TEST_P(StorageScreenshots, TheWeeklyReportAndTheImageItShares) {
     EXPECT_EQ(loggedEvents(), (QStringList{"weekly_report_view", "share_click"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Palettes, StorageScreenshots, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Dark" : "Light"); });
+INSTANTIATE_TEST_SUITE_P(Looks, StorageScreenshots, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Dark" : "Light") +
+                                    (std::get<1>(info.param) ? "Chinese" : "English");
+                         });
 
 }  // namespace
