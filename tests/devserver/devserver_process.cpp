@@ -1,5 +1,7 @@
 #include "devserver_process.h"
 
+#include "harness/child_process.h"
+
 #include "harness/test_env.h"
 
 #include <QJsonDocument>
@@ -37,6 +39,7 @@ DevServerProcess::DevServerProcess(QStringList args, const QString& dataDir) : m
     if (!args.contains("--email-interval"))
         args << "--email-interval" << "0";
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProgram(*m_process);
     m_process->start(buildDir() + "/bin/tamrivel-devserver", args);
     if (!m_process->waitForStarted(10000))
         throw std::runtime_error("devserver did not start");

@@ -1,5 +1,7 @@
 #include "devserver_process.h"
 
+#include "harness/child_process.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -34,6 +36,7 @@ DevServerProcess::DevServerProcess(QStringList extraArgs)
     m_process->setProgram(programPath());
     m_process->setArguments(QStringList{"--port", "0", "--data", m_data.path()} + extraArgs);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    endWithThisProgram(*m_process);
     m_process->setReadChannel(QProcess::StandardOutput);
     m_process->start();
     if (!m_process->waitForStarted(10000))
