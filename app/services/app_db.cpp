@@ -279,6 +279,19 @@ QCoro::Task<void> AppDatabase::writesDone() {
     co_await database->writeTransaction(nothing);
 }
 
+QCoro::Task<void> AppDatabase::close() {
+    if (!m_openFuture) co_return;
+    std::shared_ptr<SyncDatabase> database;
+    try {
+        QFuture<std::shared_ptr<SyncDatabase>> future = *m_openFuture;
+        database = co_await future;
+    } catch (...) {
+        co_return;
+    }
+    auto closing = database->close();
+    co_await std::move(closing);
+}
+
 namespace {
 QCoro::Task<void> fulfil(QCoro::Task<std::shared_ptr<SyncDatabase>> opening,
                          std::shared_ptr<QPromise<std::shared_ptr<SyncDatabase>>> promise) {

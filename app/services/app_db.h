@@ -183,6 +183,11 @@ public:
     // or failed to open.
     QCoro::Task<void> writesDone();
 
+    // Closes the database behind the writes queued before it (SyncDatabase::close):
+    // the file at rest then holds everything, with no log beside it. Nothing to do
+    // when it was never opened or failed to open.
+    QCoro::Task<void> close();
+
     // The per-user data folder.
     static QString resolveDatabasesPath();
 
