@@ -165,6 +165,10 @@ public:
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
 
+    // Starts the opening without waiting for it, so that the key derivation runs on the
+    // database's own thread while the caller goes on; the first use awaits that opening.
+    void startOpening() { openFuture(); }
+
     // The opened database. The first use starts the opening; every later use awaits the
     // same one, also after it failed.
     QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> database();

@@ -6,6 +6,8 @@
 // the shell's state, objects by objectName, invoking their methods, clicks, full
 // screen, tray events and screenshots. Never set in normal use.
 
+class QQuickView;
+
 namespace tamrivel {
 
 namespace host {
@@ -13,5 +15,9 @@ class Host;
 }
 
 void startTestControl(host::Host* host);
+
+// From now on the commands read and press `view` instead of the host's window (the
+// window of a failed start).
+void showInTestControl(QQuickView* view);
 
 }  // namespace tamrivel

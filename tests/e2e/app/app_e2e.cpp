@@ -127,7 +127,15 @@ TEST_F(AppE2e, UnopenableDatabaseEndsTheStartWithExitCodeOneAndALogLine) {
     home.writeConfig(server.baseUrl(), QStringLiteral("not the passphrase of this file"));
     AppProcess app(home);
     ASSERT_TRUE(app.start());
-    EXPECT_EQ(app.waitForExit(30000), 1);
+    // The failure's window shows (tests/e2e/app/startup_failures_e2e.cpp); SIGTERM ends it.
+    ASSERT_TRUE(app.waitForState(
+        [&](const QJsonObject&) {
+            return app.command(cmd("find", {{"name", "startFailureView"}})).value("visible").toBool();
+        },
+        30000))
+        << app.standardError().toStdString();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(), 1);
     EXPECT_TRUE(app.standardError().contains("start-up failed")) << app.standardError().toStdString();
     EXPECT_TRUE(readFile(home.logPath()).contains("[ERROR] Start-up failed")) << readFile(home.logPath()).toStdString();
     // The passphrase never reaches the log or the error output.
