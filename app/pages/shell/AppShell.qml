@@ -30,6 +30,10 @@ Item {
                 required property int index
                 required property string modelData
                 objectName: modelData
+                // The shown tab is built with the shell; the others right after, between
+                // frames, so the first frame waits for one page only. Selecting a tab
+                // still being built finishes it at once.
+                asynchronous: index !== shellState.selectedIndex
                 Component.onCompleted: {
                     const source = shellState.tabSource(index)
                     if (source.toString().endsWith("EmptyTabPage.qml"))
