@@ -259,6 +259,11 @@ bool startApp(host::Host* host) {
     prepareLook(host);
     preloadRootView(host);
     markStartStep("look");
+    // The scene graph's atlas holds only the app's small icons: the default, sized to
+    // the window (1024 x 1024 RGBA), would keep 4 MB for them. Before the first frame
+    // makes it; a value set from outside stays.
+    for (const char* side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"})
+        if (!qEnvironmentVariableIsSet(side)) qputenv(side, "512");
     installTerminationHandler();
     followApplicationState();
     detached(runGuarded(host), QStringLiteral("Start-up"));

@@ -113,8 +113,13 @@ def baseline_run():
     return frame, kdf, rss, anon
 
 
+def click_until(control, name, check):
+    control.wait(lambda s: control("click", name=name) and check(s), 30, step=0.5)
+
+
 def session_run():
-    """Idle, then an hour-long focus session at test time scale, then hidden to the tray."""
+    """Idle, an hour-long focus session at test time scale, its break closed, then the
+    window hidden to the tray and shown again."""
     tray = subprocess.Popen([os.path.join(bench_bin, "startup_desktop"), "tray"], stdout=subprocess.PIPE, text=True)
     tray.stdout.readline()
     try:
@@ -122,13 +127,16 @@ def session_run():
         state = control.wait(lambda s: s.get("shell") and s.get("trayActive"), 30)
         time.sleep(10)
         idle = memory_kb(proc.pid)
-        control.wait(lambda s: control("click", name="startButton") and s.get("topPage") == "focusSessionPage", 30,
-                     step=0.5)
+        click_until(control, "startButton", lambda s: s.get("topPage") == "focusSessionPage")
         began = time.time()
         control.wait(lambda s: control("find", name="focusSession", property="completed").get("value"),
                      60 * 60 / TIME_SCALE * 3, step=0.5)
         session_s = time.time() - began
         time.sleep(2)
+        ended = memory_kb(proc.pid)
+        click_until(control, "startBreakButton", lambda s: s.get("topPage") == "breakSessionPage")
+        click_until(control, "breakCloseButton", lambda s: not s.get("topPage"))
+        time.sleep(5)
         after = memory_kb(proc.pid)
         subprocess.run([os.path.join(bench_bin, "startup_desktop"), "close", state["winId"]], check=True)
         control.wait(lambda s: not s.get("windowVisible"), 10, step=0.1)
@@ -139,7 +147,7 @@ def session_run():
         time.sleep(3)
         shown = memory_kb(proc.pid)
         stop(proc)
-        return idle, after, hidden, shown, session_s
+        return idle, ended, after, hidden, shown, session_s
     finally:
         tray.kill()
         tray.wait()
@@ -187,14 +195,16 @@ print(f"mean after 10 s idle: app RSS {mb(mean(a[1] for a in apps)):.1f} MB, pri
 if not sessions_too:
     sys.exit(0)
 print(f"\nfocus session of 60 minutes at time scale {TIME_SCALE}, with a tray:")
-print(f"{'run':<4} {'idle rss/anon MB':>17} {'after session':>14} {'hidden':>14} {'shown again':>14} {'session_s':>9}")
+print(f"{'run':<4} {'idle rss/anon MB':>17} {'session end':>14} {'back on tabs':>14} {'hidden':>14} "
+      f"{'shown again':>14} {'session_s':>9}")
 sessions = []
 for i in range(1, runs + 1):
-    idle, after, hidden, shown, seconds = session_run()
-    sessions.append((idle, after, hidden, shown))
-    cells = " ".join(f"{mb(r):>6.1f}/{mb(a):<6.1f}" for r, a in (idle, after, hidden, shown))
+    idle, ended, after, hidden, shown, seconds = session_run()
+    sessions.append((idle, ended, after, hidden, shown))
+    cells = " ".join(f"{mb(r):>6.1f}/{mb(a):<6.1f}" for r, a in (idle, ended, after, hidden, shown))
     print(f"{i:<4} {cells} {seconds:>9.1f}")
-for label, index in (("idle", 0), ("after session", 1), ("hidden", 2), ("shown again", 3)):
+for label, index in (("idle", 0), ("at the session's end (focus screen)", 1), ("after the session, back on the tabs", 2),
+                     ("hidden to the tray", 3), ("shown again", 4)):
     rss = mean(s[index][0] for s in sessions)
     anon = mean(s[index][1] for s in sessions)
     print(f"mean {label}: RSS {mb(rss):.1f} MB, private {mb(anon):.1f} MB "
