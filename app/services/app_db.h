@@ -199,6 +199,8 @@ public:
 
 private:
     QFuture<std::shared_ptr<syncdb::SyncDatabase>> openFuture();
+    // The opened database, or null when it was never opened or failed to open.
+    QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> openedOrNone();
     QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> open();
 
     std::optional<QFuture<std::shared_ptr<syncdb::SyncDatabase>>> m_openFuture;
