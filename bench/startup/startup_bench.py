@@ -76,6 +76,8 @@ def start_app(extra_env=None):
 
 def read_timeline(path, start_ms):
     steps = []
+    if not os.path.exists(path):  # a build that marks no steps
+        return steps
     with open(path) as f:
         for line in f:
             us, step = line.rstrip("\n").split(" ", 1)
