@@ -59,7 +59,27 @@ class Control:
         raise RuntimeError("timed out; last state: " + json.dumps(state))
 
 
-def start_app(extra_env=None):
+def timeline_first_frame_ms(path, deadline):
+    """The first frame's wall-clock time from the app's own timeline, or None when the
+    build marks no steps (then the control socket is asked)."""
+    while time.time() < deadline:
+        if os.path.exists(path):
+            with open(path) as f:
+                for line in f:
+                    us, step = line.rstrip("\n").split(" ", 1)
+                    if step == "first frame":
+                        return int(us) / 1000
+        elif time.time() > deadline - 55:  # no timeline after 5 s: a build without one
+            return None
+        time.sleep(0.005)
+    raise RuntimeError("no first frame")
+
+
+def start_app(extra_env=None, control_needed=True):
+    """Starts the program; its first frame is read from the timeline file it writes, so
+    that the measuring does not run on its UI thread (the control socket's state walks
+    the whole item tree). The control socket is opened when asked for, or for a build
+    that writes no timeline."""
     socket_path = os.path.join(work, "control")
     timeline = os.path.join(work, "timeline")
     for path in (socket_path, timeline):
@@ -69,9 +89,15 @@ def start_app(extra_env=None):
     start_ms = time.time() * 1000
     proc = subprocess.Popen([os.path.join(build, "tamrivel")], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    control = Control(socket_path, time.time() + 60)
-    state = control.wait(lambda s: s.get("firstFrameEpochMs"), 60)
-    return proc, control, start_ms, state["firstFrameEpochMs"] - start_ms, timeline
+    deadline = time.time() + 60
+    frame_ms = None if control_needed else timeline_first_frame_ms(timeline, deadline)
+    control = None
+    if frame_ms is None:
+        control = Control(socket_path, deadline)
+        frame_ms = timeline_first_frame_ms(timeline, deadline) if control_needed else None
+        if frame_ms is None:
+            frame_ms = control.wait(lambda s: s.get("firstFrameEpochMs"), 60)["firstFrameEpochMs"]
+    return proc, control, start_ms, frame_ms - start_ms, timeline
 
 
 def read_timeline(path, start_ms):
@@ -91,7 +117,7 @@ def stop(proc):
 
 
 def first_frame_run():
-    proc, control, start_ms, frame, timeline = start_app()
+    proc, control, start_ms, frame, timeline = start_app(control_needed=False)
     time.sleep(10)
     rss, anon = memory_kb(proc.pid)
     stop(proc)
