@@ -265,18 +265,29 @@ QCoro::Task<std::optional<QString>> AppDatabase::readString(QString sql, QVarian
     co_return firstStringValue(co_await readRows(sql, args));
 }
 
-QCoro::Task<void> AppDatabase::writesDone() {
-    if (!m_openFuture) co_return;
-    std::shared_ptr<SyncDatabase> database;
+QCoro::Task<std::shared_ptr<SyncDatabase>> AppDatabase::openedOrNone() {
+    if (!m_openFuture) co_return std::shared_ptr<SyncDatabase>();
     try {
         QFuture<std::shared_ptr<SyncDatabase>> future = *m_openFuture;
-        database = co_await future;
+        co_return co_await future;
     } catch (...) {
-        co_return;
+        co_return std::shared_ptr<SyncDatabase>();
     }
+}
+
+QCoro::Task<void> AppDatabase::writesDone() {
+    std::shared_ptr<SyncDatabase> database = co_await openedOrNone();
+    if (!database) co_return;
     // The write lock is first come, first served: this runs after everything queued.
     const auto nothing = [](syncdb::WriteContext&) -> QCoro::Task<void> { co_return; };
     co_await database->writeTransaction(nothing);
+}
+
+QCoro::Task<void> AppDatabase::close() {
+    std::shared_ptr<SyncDatabase> database = co_await openedOrNone();
+    if (!database) co_return;
+    auto closing = database->close();
+    co_await std::move(closing);
 }
 
 namespace {

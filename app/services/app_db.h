@@ -165,6 +165,10 @@ public:
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
 
+    // Starts the opening without waiting for it, so that the key derivation runs on the
+    // database's own thread while the caller goes on; the first use awaits that opening.
+    void startOpening() { openFuture(); }
+
     // The opened database. The first use starts the opening; every later use awaits the
     // same one, also after it failed.
     QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> database();
@@ -183,6 +187,11 @@ public:
     // or failed to open.
     QCoro::Task<void> writesDone();
 
+    // Closes the database behind the writes queued before it (SyncDatabase::close):
+    // the file at rest then holds everything, with no log beside it. Nothing to do
+    // when it was never opened or failed to open.
+    QCoro::Task<void> close();
+
     // The per-user data folder.
     static QString resolveDatabasesPath();
 
@@ -190,6 +199,8 @@ public:
 
 private:
     QFuture<std::shared_ptr<syncdb::SyncDatabase>> openFuture();
+    // The opened database, or null when it was never opened or failed to open.
+    QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> openedOrNone();
     QCoro::Task<std::shared_ptr<syncdb::SyncDatabase>> open();
 
     std::optional<QFuture<std::shared_ptr<syncdb::SyncDatabase>>> m_openFuture;

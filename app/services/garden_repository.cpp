@@ -184,18 +184,28 @@ QCoro::Task<> repointOrphans(AppTxn& txn, QString userId) {
         co_return;
     }
     GardenCredit credit;
-    credit.sessions = firstIntValue(co_await txn.rawQuery(
-                                        QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE user_id = ? AND "
-                                                       "garden_id IS NOT NULL AND garden_id NOT IN (SELECT id FROM "
-                                                       "gardens) AND is_completed = 1"),
-                                        userArgs))
-                          .value_or(0);
-    credit.minutes = firstIntValue(co_await txn.rawQuery(
-                                       QStringLiteral("SELECT COALESCE(SUM(duration_minutes), 0) FROM focus_sessions "
-                                                      "WHERE user_id = ? AND garden_id IS NOT NULL AND garden_id NOT "
-                                                      "IN (SELECT id FROM gardens) AND is_completed = 1"),
-                                       userArgs))
-                         .value_or(0);
+    // Nearly always there is none: the (user, garden) index answers that alone.
+    const bool orphanSessions =
+        firstIntValue(co_await txn.rawQuery(QStringLiteral("SELECT EXISTS (SELECT 1 FROM focus_sessions WHERE user_id = ? "
+                                                           "AND garden_id IS NOT NULL AND garden_id NOT IN (SELECT id "
+                                                           "FROM gardens))"),
+                                            userArgs))
+            .value_or(0) != 0;
+    if (orphanSessions) {
+        credit.sessions = firstIntValue(co_await txn.rawQuery(
+                                            QStringLiteral("SELECT COUNT(*) FROM focus_sessions WHERE user_id = ? AND "
+                                                           "garden_id IS NOT NULL AND garden_id NOT IN (SELECT id FROM "
+                                                           "gardens) AND is_completed = 1"),
+                                            userArgs))
+                              .value_or(0);
+        credit.minutes = firstIntValue(co_await txn.rawQuery(
+                                           QStringLiteral("SELECT COALESCE(SUM(duration_minutes), 0) FROM "
+                                                          "focus_sessions WHERE user_id = ? AND garden_id IS NOT NULL "
+                                                          "AND garden_id NOT IN (SELECT id FROM gardens) AND "
+                                                          "is_completed = 1"),
+                                           userArgs))
+                             .value_or(0);
+    }
     credit.flowers = firstIntValue(co_await txn.rawQuery(
                                        QStringLiteral("SELECT COUNT(*) FROM flowers WHERE user_id = ? AND garden_id IS "
                                                       "NOT NULL AND garden_id NOT IN (SELECT id FROM gardens)"),

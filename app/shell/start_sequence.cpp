@@ -2,14 +2,18 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStringList>
 
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "host_api/host.h"
 #include "l10n/texts.h"
@@ -22,12 +26,12 @@
 #include "services/auth_service.h"
 #include "services/app_db.h"
 #include "pages/harvest/first_harvest_prompt_dialog.h"
+#include "pages/shell/app_shell_state.h"
 #include "pages/timer/focus_entry.h"
 #include "services/garden_repository.h"
 #include "services/settings/setting_stores.h"
 #include "services/settings/timer_settings_store.h"
 #include "services/app_environment.h"
-#include "services/device/assets.h"
 #include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
 #include "services/shell/app_lifecycle.h"
@@ -38,37 +42,38 @@
 #include "services/update/app_version_service.h"
 #include "services/user_store.h"
 #include "shell/single_instance.h"
+#include "shell/start_failure.h"
+#include "shell/start_timeline.h"
 #include "shell/test_control.h"
-#include "theme/fonts.h"
 #include "theme/theme.h"
 #include "platform/clock/clock.h"
-#include "qml/controls_style.h"
 #include "utils/detached.h"
 
 namespace tamrivel {
 
 namespace {
 
-void reportStartFailure(const QString& error) {
-    appFileLogger().error(QStringLiteral("Start-up failed"), error);
-    if (auto output = appFileLogger().fileOutput()) output->writeBuffer();
-    std::fprintf(stderr, "tamrivel: start-up failed: %s\n", error.toLocal8Bit().constData());
-    std::fflush(stderr);
-    // Queued: the event loop may not run yet when the failure comes before the first wait.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+// A failure before the start sequence: the entry point then returns true, so that the
+// runner adds no line of its own.
+bool endStart(host::Host* host, const StartFailure& failure) {
+    failStart(host, failure);
+    return true;
 }
 
-// Ends the process once the loop runs. A failure prints its one line here; the entry
-// point then returns true, so that the runner adds no line of its own.
-bool endStart(int code, const QString& failure = {}) {
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "tamrivel: start-up failed: %s\n", failure.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
-    return true;
+const QString kRootView = QStringLiteral("pages/shell/AppRoot.qml");
+
+// The root view's types and those of the tab pages, loaded on the engine's loader
+// thread while the database opens: placing the root view then only makes objects. Held
+// until then, since the engine keeps a loaded type only while something holds it.
+std::vector<QPointer<QQmlComponent>> g_preloaded;
+
+void preloadRootView(host::Host* host) {
+    QStringList files{qmlModuleUrl(kRootView)};
+    for (int tab = 0; tab < AppShellState::kTabCount; ++tab) files << AppShellState::tabPage(tab).toString();
+    for (const QString& file : files)
+        if (!file.isEmpty())
+            g_preloaded.emplace_back(
+                new QQmlComponent(host->engine(), QUrl(file), QQmlComponent::Asynchronous, host->engine()));
 }
 
 // Theme and language follow their stores from now on; the shell hears of changes of
@@ -89,13 +94,15 @@ void followStores() {
 }
 
 QCoro::Task<void> runGuarded(host::Host* host) {
+    std::optional<StartFailure> failure;
     try {
         co_await runStartSequence(host);
     } catch (const std::exception& e) {
-        reportStartFailure(QString::fromUtf8(e.what()));
+        failure = startFailureOf(e);
     } catch (...) {
-        reportStartFailure(QStringLiteral("unknown error"));
+        failure = StartFailure{QStringLiteral("unknown error"), {}};
     }
+    if (failure) failStart(host, *failure);
 }
 
 }  // namespace
@@ -103,12 +110,14 @@ QCoro::Task<void> runGuarded(host::Host* host) {
 QCoro::Task<void> runStartSequence(host::Host* host) {
     // The file log; it never fails.
     initAppFileLog();
+    markStartStep("file log");
 
     AnalyticsService::instance().init();
     setLifecycleAnalytics({
         [] { return AnalyticsService::instance().flush(); },
         [](int boundMs) { return AnalyticsService::instance().flushWithin(boundMs); },
     });
+    markStartStep("analytics");
 
     AuthService::instance().setLocalDataSteps({
         [](QString from, QString to) { return GardenRepository::instance().claimLocalData(from, to); },
@@ -116,6 +125,7 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     });
     // Catches its own failure: the app then runs without account, sync and analytics.
     co_await AuthService::instance().initialize();
+    markStartStep("account");
 
     WindowService::setWindow(host->view());
 
@@ -123,8 +133,10 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     desktop::LaunchAtLogin::instance().setup(QStringLiteral("tamrivel"), host->programPath());
 
     detached(WindowService::readyToShow(), QStringLiteral("Showing the window"));
+    markStartStep("window control");
 
     UserStore::instance().load();
+    markStartStep("user store");
 
     // The first use of the database opens the encrypted file.
     SyncService& sync = SyncService::instance();
@@ -139,22 +151,27 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     deps.raiseSettingsCounter = [] { TimerSettingsStore::instance().changeCounter().raise(); };
     deps.sendEvent = [](const QString& name) { AnalyticsService::instance().logEvent(name, {}); };
     co_await sync.init();
+    markStartStep("database opened");
 
     // An earlier sign-in that could not move this device's rows to the account.
     co_await AuthService::instance().retryDeferredClaim();
+    markStartStep("deferred claim");
 
     // While the first download after sign-in is pending, the sync service repairs the
     // default garden itself once it has the account's rows.
     if (!sync.deferDefaultGardenSeeding()) co_await GardenRepository::instance().flowerDefaultsIfEmpty();
+    markStartStep("default garden");
 
     co_await TimerSettingsStore::instance().ensureDefaults();
     co_await ThemeStore::instance().load();
     co_await LocaleStore::instance().load();
     co_await DailySettingsStore::instance().load();
     co_await OnboardingStore::instance().load();
+    markStartStep("settings stores");
 
     ShellContext& context = ShellContext::instance();
     context.restoredSession = co_await ActiveFocusStore::instance().reconcile();
+    markStartStep("session reconciled");
     context.resumeFocusSession = [](const ActiveFocusSession& session, QObject* inside) {
         detached(focus::resumeFocusSession(QPointer<QObject>(inside), session),
                  QStringLiteral("Reopening the focus session"));
@@ -165,6 +182,7 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
     focus::FirstHarvestPrompt::setInstance(&FirstHarvestPromptDialog::instance());
 
     TrayController::instance().initTray(context.savedLocale());
+    markStartStep("tray");
 
     detached(AppVersionService::instance().checkForUpdates(), QStringLiteral("Update check"));
 
@@ -174,30 +192,40 @@ QCoro::Task<void> runStartSequence(host::Host* host) {
 void placeRootView(host::Host* host) {
     QQuickView* view = host->view();
     if (!view) throw std::runtime_error("the window is gone");
-    const QString root = qmlModuleUrl(QStringLiteral("pages/shell/AppRoot.qml"));
+    const QString root = qmlModuleUrl(kRootView);
     if (root.isEmpty()) throw std::runtime_error("the root view is missing from the QML module");
+    markFirstFrameOf(view);
     view->setSource(QUrl(root));
     if (view->status() != QQuickView::Ready || !view->rootObject()) {
         QStringList errors;
         for (const QQmlError& error : view->errors()) errors << error.toString();
         throw std::runtime_error("the root view did not load: " + errors.join(QStringLiteral("; ")).toStdString());
     }
+    markStartStep("root view created");
+    for (const QPointer<QQmlComponent>& component : std::exchange(g_preloaded, {}))
+        if (component) component->deleteLater();
     host->rootViewPlaced();
     appFileLogger().info(QStringLiteral("Root view placed"));
 }
 
 bool startApp(host::Host* host) {
+    markStartStep("app entry");
     if (!host || !host->view()) return false;
     if (const auto scale = ScaledClock::scaleFromEnvironment()) {
         static ScaledClock scaled(*scale);
         Clock::setInstance(&scaled);
     }
+    // First, so that end-to-end tests see the window of a failed start as well.
+    startTestControl(host);
     try {
         crypt::registerCodec();
         const desktop::AppConfig config = desktop::AppConfig::load(host->programDir());
         AppEnvironment::instance().configure(config, host->programDir());
+        markStartStep("configuration");
+    } catch (const desktop::ConfigError& e) {
+        return endStart(host, {QString::fromUtf8(e.what()), desktop::AppConfig::path(host->programDir())});
     } catch (const std::exception& e) {
-        return endStart(1, QString::fromUtf8(e.what()));
+        return endStart(host, {QString::fromUtf8(e.what()), {}});
     }
     // Before the database, the preferences, the tray or the window is touched.
     const QString dataFolder = AppEnvironment::instance().dataFolder();
@@ -207,9 +235,12 @@ bool startApp(host::Host* host) {
     case SingleInstance::Claim::Owner:
         break;
     case SingleInstance::Claim::Handed:
-        return endStart(0);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return true;
     case SingleInstance::Claim::Unreachable:
-        return endStart(1, QStringLiteral("tamrivel is already running for %1 and does not answer").arg(dataFolder));
+        return endStart(host, {QStringLiteral("tamrivel is already running for %1 and does not answer").arg(dataFolder),
+                               dataFolder});
     }
     // A data folder that cannot be written stops the start here, in one line: later the
     // log, the preferences and the database would each report it on their own.
@@ -217,15 +248,22 @@ bool startApp(host::Host* host) {
         desktop::ensureFolder(dataFolder);
         if (!QFileInfo(dataFolder).isWritable()) throw std::runtime_error("cannot write into " + dataFolder.toStdString());
     } catch (const std::exception& e) {
-        return endStart(1, QStringLiteral("the data folder cannot be used: ") + QString::fromUtf8(e.what()));
+        return endStart(host, {QStringLiteral("the data folder cannot be used: ") + QString::fromUtf8(e.what()), dataFolder});
     }
-    setAppAssetDir(host->assetDir());
-    Theme::instance().attachHost(*host);
-    registerAppFonts(appAssetDir());
-    useAppControlsStyle();
+    // The key derivation (most of the time to the first frame) runs on the database's
+    // own thread while the steps before its first use go on; none of them reads the file.
+    AppDatabase::instance().startOpening();
+    markStartStep("single instance, data folder");
+    prepareLook(host);
+    preloadRootView(host);
+    markStartStep("look");
+    // The scene graph's atlas holds only the app's small icons: the default, sized to
+    // the window (1024 x 1024 RGBA), would keep 4 MB for them. Before the first frame
+    // makes it; a value set from outside stays.
+    for (const char* side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"})
+        if (!qEnvironmentVariableIsSet(side)) qputenv(side, "512");
     installTerminationHandler();
     followApplicationState();
-    startTestControl(host);
     detached(runGuarded(host), QStringLiteral("Start-up"));
     return true;
 }

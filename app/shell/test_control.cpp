@@ -348,6 +348,10 @@ QJsonObject handle(const QJsonObject& command) {
 
 }  // namespace
 
+void showInTestControl(QQuickView* view) {
+    if (!qEnvironmentVariable("TAMRIVEL_TEST_CONTROL").isEmpty()) g_view = view;
+}
+
 void startTestControl(host::Host* host) {
     const QString path = qEnvironmentVariable("TAMRIVEL_TEST_CONTROL");
     if (path.isEmpty() || !host) return;

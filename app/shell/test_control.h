@@ -7,6 +7,8 @@
 // screen, tray events, screenshots, and the time of the first frame drawn once a
 // watched property held. Never set in normal use.
 
+class QQuickView;
+
 namespace tamrivel {
 
 namespace host {
@@ -14,5 +16,9 @@ class Host;
 }
 
 void startTestControl(host::Host* host);
+
+// From now on the commands read and press `view` instead of the host's window (the
+// window of a failed start).
+void showInTestControl(QQuickView* view);
 
 }  // namespace tamrivel

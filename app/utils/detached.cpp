@@ -30,10 +30,10 @@ signals:
 int g_pendingWrites = 0;
 std::vector<std::shared_ptr<Wait>> g_writeWaiters;
 
-QCoro::Task<bool> waitWithin(std::shared_ptr<Wait> wait, int boundMs) {
+QCoro::Task<bool> waitWithin(std::shared_ptr<Wait> wait, int boundMs, Clock* clock = nullptr) {
     if (wait->ended) co_return true;
     bool inTime = true;
-    TimerHandle bound = Clock::instance().singleShot(boundMs, [w = wait.get(), &inTime] {
+    TimerHandle bound = (clock ? *clock : Clock::instance()).singleShot(boundMs, [w = wait.get(), &inTime] {
         inTime = w->ended;
         emit w->done();
     });
@@ -83,11 +83,11 @@ QCoro::Task<bool> pendingWritesSettled(int boundMs) {
     co_return inTime;
 }
 
-QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int boundMs, QString what) {
+QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int boundMs, QString what, Clock* clock) {
     auto wait = std::make_shared<Wait>();
     // Starts at once; may end before the wait below begins.
     [[maybe_unused]] auto running = runThenEnd(std::move(task), wait, what);
-    auto waiting = waitWithin(wait, boundMs);
+    auto waiting = waitWithin(wait, boundMs, clock);
     const bool inTime = co_await std::move(waiting);
     co_return inTime;
 }

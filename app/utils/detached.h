@@ -12,6 +12,8 @@
 
 namespace tamrivel {
 
+class Clock;
+
 namespace detail {
 void logDetachedFailure(const QString& what, const QString& error);
 void writeStarted();
@@ -56,8 +58,9 @@ int pendingWriteCount();
 // they all ended in time.
 QCoro::Task<bool> pendingWritesSettled(int boundMs);
 
-// Waits for `task` at most boundMs on the clock; the task runs on after that. True
-// when it ended in time, also when it failed (the failure is logged as "<what> failed").
-QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int boundMs, QString what);
+// Waits for `task` at most boundMs on `clock` (null: the app's clock); the task runs on
+// after that. True when it ended in time, also when it failed (the failure is logged
+// as "<what> failed").
+QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int boundMs, QString what, Clock* clock = nullptr);
 
 }  // namespace tamrivel

@@ -1,7 +1,9 @@
 // Fills the app's database in $XDG_DATA_HOME with five years of history for the
-// effective (device) user: 20,000 sessions, 2,000 flowers, 30 gardens.
+// effective (device) user: 20,000 sessions, 2,000 flowers, 30 gardens, onboarding done
+// and a focus length of 60 minutes.
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QStringList>
 #include <cstdio>
 #include <exception>
 
@@ -28,6 +30,13 @@ QCoro::Task<> seedChunk(syncdb::WriteContext& c, QString user, int from, int to,
 }
 
 QCoro::Task<> seedRest(syncdb::WriteContext& c, QString user, qint64 endMs) {
+    // A person who has used the app for years: past onboarding, with hour-long sessions
+    // (the benchmark runs one at test time scale).
+    for (const char* setting : {"onboarding_completed=1", "work_minutes=60"}) {
+        const QStringList pair = QString::fromLatin1(setting).split(QLatin1Char('='));
+        QVariantList args{pair[0], pair[0], pair[1]};
+        co_await c.execute(QStringLiteral("INSERT INTO timer_settings (id, key, value) VALUES (?, ?, ?)"), args);
+    }
     for (int g = 0; g < 30; ++g) {
         QVariantList args{QStringLiteral("g%1").arg(g), user, QStringLiteral("Garden %1").arg(g), g, g == 0 ? 1 : 0,
                           endMs - qint64(g) * 86400000};
@@ -55,6 +64,8 @@ QCoro::Task<int> seed() {
         co_await db->writeTransaction(
             [user, from, endMs](syncdb::WriteContext& c) { return seedChunk(c, user, from, from + 2000, endMs); });
     co_await db->writeTransaction([user, endMs](syncdb::WriteContext& c) { return seedRest(c, user, endMs); });
+    // At rest as the app leaves it: everything in the main file, no log beside it.
+    co_await AppDatabase::instance().close();
     co_return 0;
 }
 

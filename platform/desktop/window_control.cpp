@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <malloc.h>
+
 #include "platform/clock/clock.h"
 
 namespace tamrivel::desktop {
@@ -78,7 +80,12 @@ void WindowControl::hide() {
         m_releasedOnHide = true;
     }
     m_window->hide();
-    if (quick) quick->releaseResources();
+    if (quick) {
+        // Returns once the render thread has let go of the scene graph and the graphics
+        // context; the heap then gives the freed pages back, or they would stay counted.
+        quick->releaseResources();
+        malloc_trim(0);
+    }
 }
 
 void WindowControl::focus() {

@@ -499,6 +499,29 @@ QCoro::Task<void> SyncDatabase::disconnectAndClear() {
     d->loop->resetSynced();
 }
 
+QCoro::Task<void> SyncDatabase::close() {
+    if (d->loop) d->loop->stop();
+    // Behind every write already queued. A write after the close still gets the lock
+    // and fails at once for want of a connection.
+    auto guard = co_await d->lock.acquire();
+    d->queueHead.clear();
+    std::vector<Worker*> readers;
+    for (const auto& reader : d->readers) readers.push_back(reader.get());
+    std::function<void(Worker&)> closeReader = [](Worker& w) { w.connection.reset(); };
+    co_await onEachWorker(std::move(readers), std::move(closeReader));
+    // The last connection to close removes the log; the checkpoint first moves every
+    // page into the main file, and a failure to do so is reported.
+    std::vector<Worker*> writerOnly{d->writer.get()};
+    std::function<void(Worker&)> closeWriter = [](Worker& w) {
+        if (!w.connection) return;
+        std::unique_ptr<Connection> connection = std::move(w.connection);
+        const Rows result = connection->query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (!result.isEmpty() && result.first().value(0).toInt() != 0)
+            throw DatabaseError(SQLITE_BUSY, "The log could not be moved into the database file");
+    };
+    co_await onEachWorker(std::move(writerOnly), std::move(closeWriter));
+}
+
 SyncStatus SyncDatabase::currentStatus() const {
     return d->loop ? d->loop->status() : SyncStatus{};
 }

@@ -119,6 +119,12 @@ public:
     QCoro::Task<void> disconnectAndClear();
     SyncStatus currentStatus() const;
 
+    // Stops the sync loop, waits for the writes queued before it, then closes every
+    // connection: the readers, then the writer after a TRUNCATE checkpoint, so that the
+    // main file holds every commit and no -wal or -shm file is left beside it. Every
+    // later call fails ("database connection is not open"); a second close does nothing.
+    QCoro::Task<void> close();
+
     // The retry delay between attempts (5 s), and the clock it runs on (the
     // process-wide clock unless set; tests drive a manual one). Set before connect().
     void setRetryDelay(int ms);

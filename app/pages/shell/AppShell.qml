@@ -30,9 +30,9 @@ Item {
                 required property int index
                 required property string modelData
                 objectName: modelData
-                // The shown tab is built before the next frame, the others over the frames
-                // after it (a tab selected meanwhile finishes at once): a sign-in or sign-out
-                // shows its shell without waiting for four pages.
+                // The shown tab is built with the shell; the others right after, between
+                // frames, so the first frame waits for one page only. Selecting a tab
+                // still being built finishes it at once.
                 asynchronous: index !== shellState.selectedIndex
                 Component.onCompleted: {
                     const source = shellState.tabSource(index)

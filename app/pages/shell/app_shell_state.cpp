@@ -48,7 +48,7 @@ QStringList AppShellState::tabKeys() const {
     return keys;
 }
 
-QUrl AppShellState::tabSource(int index) const {
+QUrl AppShellState::tabPage(int index) {
     if (index == 0) {
         const QString timer = qmlModuleUrl(QStringLiteral("pages/timer/TimerPage.qml"));
         if (!timer.isEmpty()) return QUrl(timer);

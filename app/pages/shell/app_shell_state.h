@@ -44,7 +44,8 @@ public:
     // "timer-", "garden-", "storage-", "profile-".
     static QString keyPrefix(int index);
     // The page to load for a tab: the timer page, or a titled empty page.
-    Q_INVOKABLE QUrl tabSource(int index) const;
+    Q_INVOKABLE QUrl tabSource(int index) const { return tabPage(index); }
+    static QUrl tabPage(int index);
 
     Q_INVOKABLE void select(int index);
 

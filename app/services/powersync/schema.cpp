@@ -39,7 +39,10 @@ const Schema& tamrivelSchema() {
                // Local only: every statistic asks for one user's completed (or interrupted)
                // sessions in a time range, and the counts are answered from the index alone.
                Index{QStringLiteral("user_done_at"),
-                     {QStringLiteral("user_id"), QStringLiteral("is_completed"), QStringLiteral("completed_at")}}}},
+                     {QStringLiteral("user_id"), QStringLiteral("is_completed"), QStringLiteral("completed_at")}},
+               // Local only: the default-garden repair of every start looks for sessions
+               // whose garden is gone in the index alone, not in every session's row.
+               Index{QStringLiteral("user_garden"), {QStringLiteral("user_id"), QStringLiteral("garden_id")}}}},
         Table{QStringLiteral("timer_settings"), {Column::text("key"), Column::text("value")}, {}, true},
     }};
     return schema;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/clock/clock.h"
 #include "services/app_db.h"
 #include "services/device/window_service.h"
 #include "services/log/app_file_logger.h"
@@ -23,6 +24,7 @@ namespace {
 bool g_quitting = false;
 LifecycleAnalytics g_analytics;
 int g_signalPipe[2] = {-1, -1};
+std::function<void(const QString&)> g_terminationAction;
 
 void onTerminate(int signal) {
     const int saved = errno;
@@ -45,6 +47,13 @@ QCoro::Task<void> runQuitSequence(QuitSteps steps) {
         if (!inTime)
             appFileLogger().warning(QStringLiteral("Quit went on with data writes still running"),
                                     QString::number(pendingWriteCount()) + QStringLiteral(" pending"));
+    }
+    // Closed, the file holds every page and no log is left to replay at the next start.
+    if (steps.closeDatabase) {
+        auto closing = finishesWithin(steps.closeDatabase(), kQuitCloseBoundMs, QStringLiteral("Closing the database"),
+                                      steps.closeBoundClock);
+        const bool inTime = co_await std::move(closing);
+        if (!inTime) appFileLogger().warning(QStringLiteral("Quit went on with the database still closing"));
     }
     try {
         if (steps.flushAnalytics) {
@@ -73,6 +82,10 @@ QCoro::Task<void> quitApp() {
         auto queued = AppDatabase::instance().writesDone();
         co_await std::move(queued);
     };
+    steps.closeDatabase = [] { return AppDatabase::instance().close(); };
+    // Real seconds: an end-to-end test's faster clock would cut the close short.
+    static RealClock realClock;
+    steps.closeBoundClock = &realClock;
     if (g_analytics.flushWithin) steps.flushAnalytics = g_analytics.flushWithin;
     steps.removeTray = [] { TrayController::instance().destroy(); };
     steps.allowClose = [] { WindowService::control().setPreventClose(false); };
@@ -80,6 +93,10 @@ QCoro::Task<void> quitApp() {
     steps.exit = [](int code) { QCoreApplication::exit(code); };
     auto running = runQuitSequence(std::move(steps));
     co_await std::move(running);
+}
+
+void onTermination(std::function<void(const QString& signalName)> action) {
+    g_terminationAction = std::move(action);
 }
 
 void installTerminationHandler() {
@@ -95,6 +112,10 @@ void installTerminationHandler() {
         char last = 0;
         for (ssize_t n; (n = ::read(g_signalPipe[0], buffer, sizeof buffer)) > 0;) last = buffer[n - 1];
         const QString name = last == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+        if (g_terminationAction) {
+            g_terminationAction(name);
+            return;
+        }
         appFileLogger().info(name + QStringLiteral(" received; quitting"));
         detached(quitApp(), QStringLiteral("Quit on ") + name);
     });

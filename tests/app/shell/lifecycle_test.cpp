@@ -78,6 +78,10 @@ protected:
             auto settling = pendingWritesSettled(kQuitWriteBoundMs);
             co_await std::move(settling);
         };
+        steps.closeDatabase = [this]() -> QCoro::Task<void> {
+            ran << "close database";
+            co_return;
+        };
         steps.flushAnalytics = [this](int boundMs) -> QCoro::Task<void> {
             ran << QStringLiteral("flush %1").arg(boundMs);
             co_return;
@@ -89,7 +93,8 @@ protected:
         return steps;
     }
     static QStringList allSteps() {
-        return {QStringLiteral("flush %1").arg(kQuitFlushBoundMs), "tray", "allow close", "destroy", "exit 0"};
+        return {"close database", QStringLiteral("flush %1").arg(kQuitFlushBoundMs), "tray", "allow close", "destroy",
+                "exit 0"};
     }
 
     ManualClock clock;
@@ -156,7 +161,7 @@ TEST_F(QuitSequenceTest, AFailingOrSlowFlushStillQuits) {
     };
     detached(runQuitSequence(std::move(steps)), QStringLiteral("Quit"));
     drainEvents();
-    EXPECT_EQ(ran, (QStringList{"tray", "allow close", "destroy", "exit 0"}));
+    EXPECT_EQ(ran, (QStringList{"close database", "tray", "allow close", "destroy", "exit 0"}));
     EXPECT_TRUE(log.text().contains("Analytics flush on quit failed")) << log.text().toStdString();
 
     // The bounded wait the real flush goes through: a task that never ends.
@@ -177,6 +182,41 @@ TEST_F(QuitSequenceTest, AFailingOrSlowFlushStillQuits) {
     drainEvents();
     EXPECT_TRUE(done);
     EXPECT_FALSE(inTime);
+    never.open();
+    drainEvents();
+}
+
+TEST_F(QuitSequenceTest, AClosingThatFailsOrHangsStillQuits) {
+    LogFile log(dataDir.root() + "/logs");
+    const QStringList afterClose{QStringLiteral("flush %1").arg(kQuitFlushBoundMs), "tray", "allow close", "destroy",
+                                 "exit 0"};
+
+    QuitSteps failing = recordingSteps();
+    failing.closeDatabase = []() -> QCoro::Task<void> {
+        throw std::runtime_error("disk I/O error");
+        co_return;
+    };
+    detached(runQuitSequence(std::move(failing)), QStringLiteral("Quit"));
+    drainEvents();
+    EXPECT_EQ(ran, afterClose);
+    EXPECT_TRUE(log.text().contains("Closing the database failed")) << log.text().toStdString();
+
+    // A close that never ends holds the quit for its bound, on the clock the steps name.
+    ran.clear();
+    Gate never;
+    ManualClock closeClock;
+    QuitSteps hanging = recordingSteps();
+    hanging.closeDatabase = [&never] { return heldWrite(&never); };
+    hanging.closeBoundClock = &closeClock;
+    detached(runQuitSequence(std::move(hanging)), QStringLiteral("Quit"));
+    clock.advance(kQuitCloseBoundMs);
+    closeClock.advance(kQuitCloseBoundMs - 1);
+    drainEvents();
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(", ").toStdString();
+    closeClock.advance(1);
+    drainEvents();
+    EXPECT_EQ(ran, afterClose);
+    EXPECT_TRUE(log.text().contains("Quit went on with the database still closing")) << log.text().toStdString();
     never.open();
     drainEvents();
 }

@@ -10,7 +10,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
 #include "app_e2e_support.h"
+#include "crypt_test_support.h"
 #include "devserver_process.h"
 #include "harness/test_env.h"
 #include "runner_e2e_support.h"
@@ -123,7 +127,15 @@ TEST_F(AppE2e, UnopenableDatabaseEndsTheStartWithExitCodeOneAndALogLine) {
     home.writeConfig(server.baseUrl(), QStringLiteral("not the passphrase of this file"));
     AppProcess app(home);
     ASSERT_TRUE(app.start());
-    EXPECT_EQ(app.waitForExit(30000), 1);
+    // The failure's window shows (tests/e2e/app/startup_failures_e2e.cpp); SIGTERM ends it.
+    ASSERT_TRUE(app.waitForState(
+        [&](const QJsonObject&) {
+            return app.command(cmd("find", {{"name", "startFailureView"}})).value("visible").toBool();
+        },
+        30000))
+        << app.standardError().toStdString();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(), 1);
     EXPECT_TRUE(app.standardError().contains("start-up failed")) << app.standardError().toStdString();
     EXPECT_TRUE(readFile(home.logPath()).contains("[ERROR] Start-up failed")) << readFile(home.logPath()).toStdString();
     // The passphrase never reaches the log or the error output.
@@ -176,6 +188,9 @@ TEST_F(AppE2e, WithATrayCloseHidesLeavingFullScreenFirstAndTheTrayBringsItBackAn
     ASSERT_TRUE(app.waitForState([](const QJsonObject& st) { return st.value("windowVisible").toBool(); }));
     app.command(cmd("trayClick", {{"key", "quit"}}));
     EXPECT_EQ(app.waitForExit(), 0);
+    // The tray's Quit closes the database as SIGTERM does.
+    EXPECT_TRUE(QFile::exists(home.databasePath()));
+    EXPECT_FALSE(QFile::exists(home.databasePath() + "-wal"));
 }
 
 TEST_F(AppE2e, ChineseSystemLanguageGivesChineseScreensAndAnEnglishTrayMenu) {
@@ -277,7 +292,9 @@ TEST_F(AppE2e, SigningInAndOutRebuildsTheFourTabsAndKeepsTheSelectedTab) {
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
+TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedAndTheQuitLeavesItInTheClosedFile) {
+    const QString passphrase = QStringLiteral("a passphrase of this test's own");
+    home.writeConfig(server.baseUrl(), passphrase);
     // 300 times real time: the 25-minute session ends after about five seconds.
     AppProcess app(home, {{"TAMRIVEL_TEST_TIME_SCALE", "300"}});
     ASSERT_TRUE(startASession(app));
@@ -294,10 +311,21 @@ TEST_F(AppE2e, AFocusSessionRunToItsEndIsRecordedInTheEncryptedDatabase) {
     // Quit at once: the quit sequence waits for the recording, which the screen does not.
     app.terminate();
     ASSERT_EQ(app.waitForExit(), 0);
-    EXPECT_EQ(queryDatabase(home.databasePath(),
-                            "SELECT count(*) FROM focus_sessions",
-                            home.configPath()),
-              "1");
+    // Closed: no log beside the file, and the main file alone holds the session, read by
+    // the decoder that shares no code with the app.
+    EXPECT_FALSE(QFile::exists(home.databasePath() + "-wal"));
+    EXPECT_FALSE(QFile::exists(home.databasePath() + "-shm"));
+    const crypt::test::Decoded decoded = crypt::test::decodeFile(home.databasePath(), passphrase.toStdString());
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    QTemporaryDir plainDir;
+    const QString plainPath = plainDir.filePath("plain.db");
+    crypt::test::writeFile(plainPath, decoded.plain);
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(plainPath.toUtf8().constData(), &plain, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(crypt::test::rows(plain, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
+    EXPECT_EQ(crypt::test::rows(plain, "SELECT count(*) FROM focus_sessions WHERE is_completed = 1"),
+              (std::vector<std::string>{"1"}));
+    sqlite3_close(plain);
 }
 
 TEST_F(AppE2e, ARecordedSessionShowsInTheStorageTabAndItsWeeklyReport) {

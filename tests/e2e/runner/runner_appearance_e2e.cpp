@@ -3,7 +3,6 @@
 // carries it as _GTK_THEME_VARIANT. The portal is a stand-in program that answers Read
 // with the doubly wrapped value and announces changes with SettingChanged.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,39 +12,6 @@
 using namespace tamrivel::test::runner;
 
 namespace {
-
-class FakePortal {
-public:
-    explicit FakePortal(const QStringList& arguments) {
-        m_process.setProgram(qEnvironmentVariable("TAMRIVEL_FAKE_PORTAL"));
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        m_ready = expectLine("ready");
-    }
-    ~FakePortal() { stop(); }
-
-    bool ready() const { return m_ready; }
-    bool command(const QByteArray& line) {
-        m_process.write(line + '\n');
-        return expectLine("ok");
-    }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(3000)) m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-
-private:
-    bool expectLine(const QByteArray& expected) {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(5000)) return false;
-        return m_process.readLine().trimmed() == expected;
-    }
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 class RunnerAppearance : public ::testing::Test {
 protected:

@@ -199,4 +199,30 @@ bool sendCloseRequest(const QString& winId) {
     return true;
 }
 
+FakePortal::FakePortal(const QStringList& arguments) {
+    m_process.setProgram(qEnvironmentVariable("TAMRIVEL_FAKE_PORTAL"));
+    m_process.setArguments(arguments);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start();
+    m_ready = expectLine("ready");
+}
+
+bool FakePortal::command(const QByteArray& line) {
+    m_process.write(line + '\n');
+    return expectLine("ok");
+}
+
+void FakePortal::stop() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(3000)) m_process.kill();
+    m_process.waitForFinished(1000);
+}
+
+bool FakePortal::expectLine(const QByteArray& expected) {
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(5000)) return false;
+    return m_process.readLine().trimmed() == expected;
+}
+
 }  // namespace tamrivel::test::runner

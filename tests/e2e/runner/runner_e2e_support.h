@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -65,5 +66,25 @@ WindowInfo windowInfo(const QString& winId);
 QString windowProperty(const QString& winId, const QString& property);
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the window.
 bool sendCloseRequest(const QString& winId);
+
+// The stand-in settings portal (TAMRIVEL_FAKE_PORTAL) on the session bus, telling the
+// desktop's light/dark preference: "--scheme=1" dark, "--scheme=2" light; command()
+// sends it a line such as "scheme 2". Stopped with the object.
+class FakePortal {
+public:
+    explicit FakePortal(const QStringList& arguments);
+    ~FakePortal() { stop(); }
+    FakePortal(const FakePortal&) = delete;
+    FakePortal& operator=(const FakePortal&) = delete;
+
+    bool ready() const { return m_ready; }
+    bool command(const QByteArray& line);
+    void stop();
+
+private:
+    bool expectLine(const QByteArray& expected);
+    QProcess m_process;
+    bool m_ready = false;
+};
 
 }  // namespace tamrivel::test::runner

@@ -529,3 +529,43 @@ TEST_F(SyncDbTest, ConnectionsUseTheDatabaseSettings) {
     // Read connections never write, even when asked to.
     EXPECT_THROW(wait(db->getAll("INSERT INTO gardens (id) VALUES ('x') RETURNING id")), DatabaseError);
 }
+
+// The quit's close: the writes queued before it commit, the main file alone then holds
+// them (no log or shared-memory file beside it), later calls fail clearly, and a second
+// close does nothing.
+TEST_F(SyncDbTest, CloseLeavesEveryCommitInTheMainFileAndNoLog) {
+    auto db = openDb();
+    wait(db->execute("INSERT INTO gardens (id, name) VALUES ('first', 'x')"));
+    ASSERT_TRUE(QFile::exists(dbPath() + "-wal"));
+    // Started without waiting, right before the close, with a read in flight beside them.
+    std::vector<QCoro::Task<ExecResult>> writes;
+    for (int i = 0; i < 20; ++i) {
+        const QVariantList args{QString("g%1").arg(i)};
+        writes.push_back(db->execute("INSERT INTO gardens (id, name) VALUES (?, 'queued')", args));
+    }
+    auto reading = db->getAll("SELECT count(*) FROM gardens");
+    wait(db->close());
+    for (auto& write : writes) EXPECT_EQ(wait(std::move(write)).changes, 1);
+    EXPECT_NO_THROW(wait(std::move(reading)));
+    EXPECT_FALSE(QFile::exists(dbPath() + "-wal"));
+    EXPECT_FALSE(QFile::exists(dbPath() + "-shm"));
+
+    const auto failsNotOpen = [](auto task) {
+        try {
+            wait(std::move(task));
+            ADD_FAILURE() << "no exception";
+        } catch (const DatabaseError& e) {
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf("not open"), -1) << e.what();
+        }
+    };
+    failsNotOpen(db->getAll("SELECT 1"));
+    failsNotOpen(db->execute("INSERT INTO gardens (id) VALUES ('late')"));
+    wait(db->close());
+    db.reset();
+
+    // A copy of the main file alone opens with every row.
+    const QString copy = dataDir.dataHome() + "/copy.db";
+    ASSERT_TRUE(QFile::copy(dbPath(), copy));
+    auto reopened = wait(SyncDatabase::open(copy, testSchema(), kPassphrase));
+    EXPECT_EQ(count(*reopened, "gardens"), 21);
+}
