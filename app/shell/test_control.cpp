@@ -118,13 +118,17 @@ QJsonObject state() {
     result[QStringLiteral("userId")] = UserStore::instance().userId();
     result[QStringLiteral("hasAccount")] = UserStore::instance().hasAccount();
     result[QStringLiteral("email")] = AuthService::instance().email().value_or(QString());
-    result[QStringLiteral("syncEnabled")] = SyncService::instance().enabled();
-    result[QStringLiteral("syncState")] = SyncService::instance().stateValue();
     result[QStringLiteral("watchHeldEpochMs")] = static_cast<double>(g_watch.heldEpochMs);
     result[QStringLiteral("watchFrameEpochMs")] = static_cast<double>(g_watch.frameEpochMs);
     QObject* shellState = find(QStringLiteral("appShellState"));
     result[QStringLiteral("shell")] = shellState != nullptr;
     result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingPage")) != nullptr;
+    // Only with the shell up: after a failed start the sync service would read the
+    // damaged preferences file that failed it.
+    if (shellState) {
+        result[QStringLiteral("syncEnabled")] = SyncService::instance().enabled();
+        result[QStringLiteral("syncState")] = SyncService::instance().stateValue();
+    }
     if (shellState) {
         result[QStringLiteral("selectedIndex")] = shellState->property("selectedIndex").toInt();
         result[QStringLiteral("tabKeys")] = QJsonArray::fromStringList(shellState->property("tabKeys").toStringList());
