@@ -8,7 +8,9 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTimer>
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 #include "harness/test_env.h"
 
@@ -35,6 +37,9 @@ DevServerProcess::DevServerProcess(QStringList extraArgs)
     m_process->setArguments(QStringList{"--port", "0", "--data", m_data.path()} + extraArgs);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setReadChannel(QProcess::StandardOutput);
+    // The server ends with the test program, also when the program never destroys this
+    // object (a server kept for the whole program) or is killed at a time-out.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start();
     if (!m_process->waitForStarted(10000))
         throw std::runtime_error("devserver did not start: " +
