@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 namespace tamrivel::test {
 
@@ -37,6 +39,8 @@ DevServerProcess::DevServerProcess(QStringList args, const QString& dataDir) : m
     if (!args.contains("--email-interval"))
         args << "--email-interval" << "0";
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The server ends with the test program, also one killed at a time-out.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(buildDir() + "/bin/tamrivel-devserver", args);
     if (!m_process->waitForStarted(10000))
         throw std::runtime_error("devserver did not start");
