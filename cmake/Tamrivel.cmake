@@ -25,4 +25,14 @@ function(tamrivel_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAMRIVEL_BUILD_DIR=${CMAKE_BINARY_DIR};TAMRIVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+  if(NOT T_LABEL STREQUAL "e2e")
+    tamrivel_unit_program(${T_NAME})
+  endif()
+endfunction()
+
+# Names a program that unit or screen tests run, for the target unit_and_screen_tests
+# (what the sanitiser build builds). tamrivel_test does it for its own programs; a test
+# added with add_test names its program here.
+function(tamrivel_unit_program target)
+  set_property(GLOBAL APPEND PROPERTY TAMRIVEL_UNIT_PROGRAMS ${target})
 endfunction()

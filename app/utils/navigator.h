@@ -7,7 +7,8 @@
 // Everything is addressed by identity: a page, sheet or dialog is closed by naming it
 // (or any object inside it, such as its state class), never as "whatever is on top".
 //
-//   auto yes = co_await Navigator::instance().confirm({.title = t("Delete?", "删除？"), ...});
+//   ConfirmRequest request{.title = t("Delete?", "删除？"), ...};   // a named local (GCC 12)
+//   auto yes = co_await Navigator::instance().confirm(request);
 //   if (yes == true) ...          // act only on true
 //
 // A page or sheet whose opener hands it data and hears its choices gets a state object

@@ -119,9 +119,10 @@ QCoro::Task<void> RestClient::remove(QString table, QString id, As as) {
 
 QCoro::Task<QJsonValue> RestClient::rpc(QString name, QJsonObject args) {
     checkIdentifier(name, "procedure");
-    const HttpResponse response =
-        co_await send(QByteArrayLiteral("POST"), tableUrl(QStringLiteral("rpc/") + name, {}), {},
-                      QJsonValue(args));
+    // Named locals, no braced list inside the co_await (GCC 12: see platform/syncdb/worker.h).
+    const QUrl url = tableUrl(QStringLiteral("rpc/") + name, QByteArray());
+    const QByteArray noPreference;
+    const HttpResponse response = co_await send(QByteArrayLiteral("POST"), url, noPreference, QJsonValue(args));
     if (response.body.trimmed().isEmpty()) co_return QJsonValue();
     // Wrapped, so that a scalar result parses too.
     QJsonParseError error{};

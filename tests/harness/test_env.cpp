@@ -45,10 +45,6 @@ QString artifactsDir() {
     return dir;
 }
 
-QString sharedFixturesDir() {
-    const QString env = qEnvironmentVariable("TAMRIVEL_FIXTURES");
-    if (!env.isEmpty()) return env;
-    return QDir(sourceDir() + "/../shared/fixtures").absolutePath();
-}
+QString fixturesDir() { return QStringLiteral(TAMRIVEL_FIXTURES_DIR); }
 
 }  // namespace tamrivel::test

@@ -41,7 +41,8 @@ QString sourceDir();
 // Where screenshots and other files for people to look at are kept (made when missing):
 // TAMRIVEL_ARTIFACTS_DIR, else the build tree's "artifacts".
 QString artifactsDir();
-// Folder of the read-only shared fixtures (beside the checkout, or TAMRIVEL_FIXTURES).
-QString sharedFixturesDir();
+// The checkout's tests/fixtures (read-only files the tests copy before use), as the build
+// passes it in.
+QString fixturesDir();
 
 }  // namespace tamrivel::test

@@ -11,5 +11,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     tamrivel::test::installQmlWarningGuard();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last test left queued (a coroutine's resumption, a deferred delete) runs
+    // before the application goes, so that it ends and frees what it holds. Only posted
+    // events: the event loop itself would also deliver the end of a private session bus
+    // a test has stopped, on which GLib's D-Bus client raises SIGTERM.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

@@ -242,8 +242,9 @@ TEST_F(TimerPageTest, TheDailyCardRollsOverOneSecondAfterLocalMidnight) {
     };
     EXPECT_TRUE(cardShows("4 / 3 drops"));
     clock.advance(2000);  // 00:00:00
-    screen->settle();
-    EXPECT_EQ(text("dailyGoalCount"), "4 / 3 drops");
+    // Midnight itself keeps yesterday's figures: the card does not change while we wait.
+    EXPECT_FALSE(screen->waitFor([&] { return text("dailyGoalCount") != "4 / 3 drops"; }, 500))
+        << text("dailyGoalCount").toStdString();
     clock.advance(1000);  // 00:00:01
     EXPECT_TRUE(cardShows("0 / 3 drops"));
     // And again the next night.

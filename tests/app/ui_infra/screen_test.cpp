@@ -19,6 +19,14 @@
 
 Q_IMPORT_QML_PLUGIN(TamrivelPlugin)
 
+#if defined(__SANITIZE_ADDRESS__)
+// Programs with screens skip the leak check at exit (the unit tests keep it): Qt Quick
+// keeps the last screen's images and textures (its pixmap cache, the scene graph's texture
+// cache) past the check, and Qt's libraries have no frame pointers, so the reports stop
+// inside Qt and no suppression can tell those from a leak of ours.
+extern "C" int __lsan_is_turned_off() { return 1; }
+#endif
+
 namespace tamrivel::test {
 
 Screen::Screen(const QString& qml, QSize size)

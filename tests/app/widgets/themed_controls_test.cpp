@@ -162,7 +162,13 @@ protected:
     }
 };
 
-QCoro::Task<void> pickInto(std::optional<QDate>* out) { *out = co_await showDatePicker({2026, 3, 10}, {2027, 12, 31}, {2026, 3, 20}); }
+// The answer comes from the event loop after the screen closed the dialog, possibly once
+// the test has ended: the coroutine shares the slot it writes. Named dates, no braced list
+// inside the co_await (GCC 12: see services/app_db.h).
+QCoro::Task<void> pickInto(std::shared_ptr<std::optional<QDate>> out) {
+    const QDate first(2026, 3, 10), last(2027, 12, 31), selected(2026, 3, 20);
+    *out = co_await showDatePicker(first, last, selected);
+}
 
 TEST_P(DatePickerTheme, DrawsInTheThemesRoles) {
     const bool dark = GetParam();
@@ -170,9 +176,9 @@ TEST_P(DatePickerTheme, DrawsInTheThemesRoles) {
     Clock::setInstance(&clock);
     Theme::instance().setMode(ThemeMode::System);
     Theme::instance().setPlatformBrightness(dark ? host::Brightness::Dark : host::Brightness::Light);
-    std::optional<QDate> picked;  // outlives the screen, whose closing ends the dialog
+    auto picked = std::make_shared<std::optional<QDate>>();
     test::Screen screen(QStringLiteral("import Tamrivel\nNavigatorHost {}\n"), {400, 600});
-    pickInto(&picked);
+    pickInto(picked);
     ASSERT_TRUE(screen.waitFor([&] {
         auto* d = screen.find<QQuickItem>("dialogFrame");
         return d && d->opacity() >= 1;

@@ -16,7 +16,7 @@
 namespace tamrivel::crypt::test {
 
 QString copyFixture(const QString& name, const QString& dir) {
-    const QString source = QDir(tamrivel::test::sharedFixturesDir()).filePath("sqlcipher4/" + name);
+    const QString source = QDir(tamrivel::test::fixturesDir()).filePath("sqlcipher4/" + name);
     const QString target = QDir(dir).filePath(name);
     QFile::remove(target);
     if (!QFile::copy(source, target)) throw std::runtime_error("cannot copy " + source.toStdString());

@@ -17,7 +17,7 @@ inline const char* const kFixturePassphrase = "correct horse battery staple";
 inline const char* const kFixtureRawKey =
     "x'2DD29CA851E7B56E4697B0E1F08507293D761A05CE4D1B628663F411A8086D99'";
 
-// Copies a read-only fixture of the shared folder into `dir` (writable); returns its path.
+// Copies a read-only fixture of tests/fixtures/sqlcipher4 into `dir` (writable); returns its path.
 QString copyFixture(const QString& name, const QString& dir);
 
 QByteArray readFile(const QString& path);

@@ -249,7 +249,9 @@ TEST_F(SyncDbTest, WriteOnDatabaseInsideBodyFailsFast) {
         }
         co_await raw->getAll("SELECT 1");  // reads on the object are fine
         try {
-            co_await raw->writeTransaction([](WriteContext&) -> QCoro::Task<void> { co_return; });
+            // Named, not written inside the co_await (GCC 12: see platform/syncdb/worker.h).
+            auto nothing = [](WriteContext&) -> QCoro::Task<void> { co_return; };
+            co_await raw->writeTransaction(nothing);
         } catch (const DatabaseError&) {
             ++failures;
         }
@@ -282,9 +284,10 @@ TEST_F(SyncDbTest, ReadersRunBesideWriterAndWritersQueueInOrder) {
         order << "first";
     };
     auto secondBody = [&]() -> QCoro::Task<void> {
-        co_await db->writeTransaction([](WriteContext& ctx) -> QCoro::Task<void> {
+        auto insert = [](WriteContext& ctx) -> QCoro::Task<void> {
             co_await ctx.execute("INSERT INTO gardens (id, name) VALUES ('b', 'second')");
-        });
+        };
+        co_await db->writeTransaction(insert);
         order << "second";
     };
     auto first = firstBody();
@@ -310,11 +313,12 @@ TEST_F(SyncDbTest, ResultsResumeOnTheUiThread) {
         onUi << onUiThread();
         co_await db->execute("INSERT INTO gardens (id, name) VALUES ('g', 'a')");
         onUi << onUiThread();
-        co_await db->writeTransaction([&](WriteContext& ctx) -> QCoro::Task<void> {
+        auto update = [&](WriteContext& ctx) -> QCoro::Task<void> {
             onUi << onUiThread();
             co_await ctx.execute("UPDATE gardens SET name = 'b'");
             onUi << onUiThread();
-        });
+        };
+        co_await db->writeTransaction(update);
         onUi << onUiThread();
         auto tx = co_await db->getNextCrudTransaction();
         onUi << onUiThread();
