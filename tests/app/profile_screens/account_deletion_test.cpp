@@ -161,7 +161,8 @@ TEST_F(AccountDeletion, EachOutcomeWithItsWordsItsSyncAndItsData) {
 TEST_F(AccountDeletion, TheRowIsDisabledWhileItsDeletionRuns) {
     setUpAccount();
     loadShell();
-    fault({{"path", "/rest/v1/rpc/delete_account"}, {"delay_ms", 1500}, {"count", 1}});
+    // Long enough that a slow build (the sanitisers) still sees the request running.
+    fault({{"path", "/rest/v1/rpc/delete_account"}, {"delay_ms", 6000}, {"count", 1}});
     confirmWithWord();
     ASSERT_TRUE(screen->waitFor([&] { return !item("deleteAccountRow")->isEnabled(); }));
     // A second tap while it runs asks nothing.
