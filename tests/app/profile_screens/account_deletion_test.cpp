@@ -161,8 +161,9 @@ TEST_F(AccountDeletion, EachOutcomeWithItsWordsItsSyncAndItsData) {
 TEST_F(AccountDeletion, TheRowIsDisabledWhileItsDeletionRuns) {
     setUpAccount();
     loadShell();
-    // Long enough that a slow build (the sanitisers) still sees the request running.
-    fault({{"path", "/rest/v1/rpc/delete_account"}, {"delay_ms", 6000}, {"count", 1}});
+    // Long enough that the request still runs once the typed word is in, also in a slow
+    // build (the sanitisers type it in about 20 s).
+    fault({{"path", "/rest/v1/rpc/delete_account"}, {"delay_ms", 8000 * tamrivel::test::waitScale()}, {"count", 1}});
     confirmWithWord();
     ASSERT_TRUE(screen->waitFor([&] { return !item("deleteAccountRow")->isEnabled(); }));
     // A second tap while it runs asks nothing.

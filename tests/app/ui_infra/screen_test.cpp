@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "qml/controls_style.h"
+#include "harness/spin.h"
 #include "harness/test_env.h"
 #include "services/device/assets.h"
 #include "theme/fonts.h"
@@ -113,8 +114,9 @@ void Screen::settle(int ms) {
 bool Screen::waitFor(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
+    const qint64 limit = qint64(timeoutMs) * waitScale();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
+        if (timer.elapsed() > limit) return false;
         QTest::qWait(10);
     }
     return true;
