@@ -218,7 +218,10 @@ TEST_F(GardenE2e, ACardDraggedAndARowSlidWithThePointer) {
         return ids;
     };
     ASSERT_TRUE(screen->waitFor([&] { return order() == QStringList({"r", "d", "w"}); })) << order().join(',').toStdString();
-    EXPECT_LT(item("gardenCard_r")->mapToScene({0, 0}).y(), item("gardenCard_d")->mapToScene({0, 0}).y());
+    // The page shows the stored order once it has read it again.
+    EXPECT_TRUE(screen->waitFor([&] {
+        return item("gardenCard_r")->mapToScene({0, 0}).y() < item("gardenCard_d")->mapToScene({0, 0}).y();
+    })) << item("gardenCard_r")->mapToScene({0, 0}).y() << " vs " << item("gardenCard_d")->mapToScene({0, 0}).y();
 
     click("gardenCard_w");
     waitShown("flowerCard_f1");
