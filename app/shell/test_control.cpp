@@ -123,13 +123,11 @@ QJsonObject state() {
     QObject* shellState = find(QStringLiteral("appShellState"));
     result[QStringLiteral("shell")] = shellState != nullptr;
     result[QStringLiteral("onboarding")] = find(QStringLiteral("onboardingPage")) != nullptr;
-    // Only with the shell up: after a failed start the sync service would read the
-    // damaged preferences file that failed it.
     if (shellState) {
+        // Only with the shell up: after a failed start the sync service would read the
+        // damaged preferences file that failed it.
         result[QStringLiteral("syncEnabled")] = SyncService::instance().enabled();
         result[QStringLiteral("syncState")] = SyncService::instance().stateValue();
-    }
-    if (shellState) {
         result[QStringLiteral("selectedIndex")] = shellState->property("selectedIndex").toInt();
         result[QStringLiteral("tabKeys")] = QJsonArray::fromStringList(shellState->property("tabKeys").toStringList());
     }
